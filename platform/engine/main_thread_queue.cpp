@@ -1,0 +1,41 @@
+#include "platform/engine/main_thread_queue.h"
+
+#include <chrono>
+#include <utility>
+
+namespace engine {
+
+MainThreadQueue& MainThreadQueue::Instance() {
+    static MainThreadQueue queue;
+    return queue;
+}
+
+void MainThreadQueue::Post(Work work) {
+    {
+        std::lock_guard lock(_mutex);
+        _work.push_back(std::move(work));
+    }
+    _posted.notify_all();
+}
+
+std::size_t MainThreadQueue::Drain() {
+    std::deque<Work> batch;
+    {
+        std::lock_guard lock(_mutex);
+        batch.swap(_work);
+    }
+    for (auto& work : batch) work();
+    return batch.size();
+}
+
+bool MainThreadQueue::WaitForWork(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(_mutex);
+    return _posted.wait_for(lock, timeout, [this] { return !_work.empty(); });
+}
+
+std::size_t MainThreadQueue::Pending() const {
+    std::lock_guard lock(_mutex);
+    return _work.size();
+}
+
+}  // namespace engine

@@ -1,0 +1,122 @@
+#include "platform/engine/settings.h"
+
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+namespace engine {
+namespace {
+
+std::mutex& SettingsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+Settings& Stored() {
+    static Settings settings;
+    return settings;
+}
+
+template <typename Fields>
+void ReadFields(const nlohmann::json& json, const char* section, Fields&& fields) {
+    if (!json.is_object()) throw std::runtime_error(std::string(section) + " must be an object");
+    for (const auto& [key, value] : json.items()) {
+        if (!fields(key, value)) {
+            throw std::runtime_error("unknown setting \"" + std::string(section) + key + "\"");
+        }
+    }
+}
+
+bool ReadText(const nlohmann::json& value, std::string& out) {
+    if (!value.is_string()) throw std::runtime_error("a setting must be a text");
+    out = value.get<std::string>();
+    return true;
+}
+
+}  // namespace
+
+const Settings& Settings::Current() {
+    std::lock_guard lock(SettingsMutex());
+    return Stored();
+}
+
+void Settings::Set(Settings settings) {
+    std::lock_guard lock(SettingsMutex());
+    Stored() = std::move(settings);
+}
+
+Settings Settings::FromJsonText(const std::string& text) {
+    Settings s;
+    auto json = nlohmann::json::parse(text);
+    ReadFields(json, "", [&](const std::string& key, const nlohmann::json& value) {
+        if (key == "version") return ReadText(value, s.version);
+        if (key == "identifier") return ReadText(value, s.identifier);
+        if (key == "iosStoreId") return ReadText(value, s.iosStoreId);
+        if (key == "deepLinkBase") return ReadText(value, s.deepLinkBase);
+        if (key == "shortLinkDomain") return ReadText(value, s.shortLinkDomain);
+        if (key == "previewImage") return ReadText(value, s.previewImage);
+        if (key == "socialAppId") return ReadText(value, s.socialAppId);
+        if (key != "backend") return false;
+        auto& b = s.backend;
+        ReadFields(value, "backend.", [&](const std::string& k, const nlohmann::json& v) {
+            if (k == "baseUrl") return ReadText(v, b.baseUrl);
+            if (k == "authUrl") return ReadText(v, b.authUrl);
+            if (k == "secureTokenUrl") return ReadText(v, b.secureTokenUrl);
+            if (k == "databaseUrl") return ReadText(v, b.databaseUrl);
+            if (k == "storageUrl") return ReadText(v, b.storageUrl);
+            if (k == "linksUrl") return ReadText(v, b.linksUrl);
+            if (k == "messagingUrl") return ReadText(v, b.messagingUrl);
+            if (k == "analyticsUrl") return ReadText(v, b.analyticsUrl);
+            if (k == "apiKey") return ReadText(v, b.apiKey);
+            if (k == "appId") return ReadText(v, b.appId);
+            if (k == "projectId") return ReadText(v, b.projectId);
+            if (k == "storageBucket") return ReadText(v, b.storageBucket);
+            return false;
+        });
+        return true;
+    });
+    return s;
+}
+
+std::optional<std::string> Settings::Load(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) return "cannot read settings file " + file.string();
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        Set(FromJsonText(text.str()));
+    } catch (const std::exception& e) {
+        return "bad settings file " + file.string() + ": " + e.what();
+    }
+    return std::nullopt;
+}
+
+std::string Settings::ToJsonText() const {
+    const auto& b = backend;
+    nlohmann::json json = {
+        {"version", version},
+        {"identifier", identifier},
+        {"iosStoreId", iosStoreId},
+        {"deepLinkBase", deepLinkBase},
+        {"shortLinkDomain", shortLinkDomain},
+        {"previewImage", previewImage},
+        {"socialAppId", socialAppId},
+        {"backend",
+         {{"baseUrl", b.baseUrl},
+          {"authUrl", b.authUrl},
+          {"secureTokenUrl", b.secureTokenUrl},
+          {"databaseUrl", b.databaseUrl},
+          {"storageUrl", b.storageUrl},
+          {"linksUrl", b.linksUrl},
+          {"messagingUrl", b.messagingUrl},
+          {"analyticsUrl", b.analyticsUrl},
+          {"appId", b.appId},
+          {"projectId", b.projectId},
+          {"storageBucket", b.storageBucket}}},
+    };
+    return json.dump(2);
+}
+
+}  // namespace engine

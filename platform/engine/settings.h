@@ -1,0 +1,51 @@
+#pragma once
+// The build's settings: everything a release changes without touching code.
+// Defaults are documented in platform/engine/README.md; a JSON file overrides
+// any subset of them (unknown keys are refused so that typos do not pass).
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+struct BackendSettings {
+    // Base address of one service that serves every endpoint under the
+    // protocol's path prefixes. Empty: the app starts the embedded service
+    // and fills this in.
+    std::string baseUrl;
+    // Per-service addresses; empty ones are derived from baseUrl.
+    std::string authUrl;
+    std::string secureTokenUrl;
+    std::string databaseUrl;
+    std::string storageUrl;
+    std::string linksUrl;
+    std::string messagingUrl;
+    std::string analyticsUrl;
+    std::string apiKey;  // secret-ish: never logged
+    std::string appId = "1:000000000000:android:quillora";
+    std::string projectId = "quillora";
+    std::string storageBucket = "quillora";
+};
+
+struct Settings {
+    std::string version = "1.0";  // a plain decimal number
+    std::string identifier = "app.quillora";
+    std::string iosStoreId = "1000000000";
+    std::string deepLinkBase = "https://quillora.app/album";
+    std::string shortLinkDomain;  // empty: the backend's own link domain
+    std::string previewImage = "https://quillora.app/preview.jpg";
+    std::string socialAppId = "quillora-dev";
+    BackendSettings backend;
+
+    // The settings in force (defaults until Load or Set).
+    static const Settings& Current();
+    static void Set(Settings settings);
+
+    // Reads a JSON file over the defaults. Returns the error text on failure
+    // and leaves the settings in force unchanged.
+    static std::optional<std::string> Load(const std::filesystem::path& file);
+    static Settings FromJsonText(const std::string& text);  // throws on bad input
+    std::string ToJsonText() const;  // the api key is left out
+};
+
+}  // namespace engine

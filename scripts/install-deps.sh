@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every build, test and run dependency from Debian packages.
+# Idempotent: only what is missing is installed, and the script says what.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git clang-format clang-tidy curl
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # shared libraries of the platform and the server
+  nlohmann-json3-dev libfmt-dev libglm-dev
+  libcurl4-openssl-dev libturbojpeg0-dev libpng-dev libzip-dev
+  libpcre2-dev libidn2-dev
+  libsqlite3-dev libsodium-dev libcpp-httplib-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#packages[@]} packages present"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

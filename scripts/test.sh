@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test: first the default
+# build with warnings as errors, then under the address + undefined sanitizers.
+# `scripts/test.sh ci` (or asan, tsan) runs one preset only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+presets=("${@:-ci asan}")
+for preset in ${presets[@]}; do
+  echo "== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
