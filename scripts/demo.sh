@@ -4,6 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target quillora quillora-backend 2>/dev/null \
-  || cmake --build --preset default --target quillora
+cmake --build --preset default --target quillora
 ./build/default/apps/quillora/quillora demo "$@"
