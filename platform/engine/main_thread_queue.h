@@ -11,7 +11,7 @@
 namespace engine {
 
 class MainThreadQueue {
-public:
+  public:
     using Work = std::function<void()>;
 
     static MainThreadQueue& Instance();
@@ -29,7 +29,7 @@ public:
 
     std::size_t Pending() const;
 
-private:
+  private:
     mutable std::mutex _mutex;
     std::condition_variable _posted;
     std::deque<Work> _work;
