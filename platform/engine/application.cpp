@@ -35,8 +35,12 @@ void Application::SetPlatform(RuntimePlatform platform) {
     TheState().platform = platform;
 }
 
-std::string Application::Version() { return Settings::Current().version; }
-std::string Application::Identifier() { return Settings::Current().identifier; }
+std::string Application::Version() {
+    return Settings::Current().version;
+}
+std::string Application::Identifier() {
+    return Settings::Current().identifier;
+}
 
 int Application::TargetFrameRate() {
     std::lock_guard lock(TheState().mutex);

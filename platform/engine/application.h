@@ -10,7 +10,7 @@ namespace engine {
 enum class RuntimePlatform { Android, IPhonePlayer, Other };
 
 class Application {
-public:
+  public:
     static RuntimePlatform Platform();
     static void SetPlatform(RuntimePlatform platform);
 

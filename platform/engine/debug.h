@@ -18,7 +18,7 @@ struct LogEntry {
 };
 
 class Debug {
-public:
+  public:
     static void Log(std::string_view text);
     static void LogWarning(std::string_view text);
     static void LogError(std::string_view text);
@@ -31,7 +31,7 @@ public:
 
 // Records every line logged on any thread while it lives (for tests).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -42,7 +42,7 @@ public:
     bool Contains(std::string_view text) const;
     void Clear();
 
-private:
+  private:
     friend class Debug;
     void Record(LogLevel level, std::string_view text);
     mutable std::mutex _mutex;

@@ -23,7 +23,7 @@ struct EventStateBase {
 
 // Ends a listener's subscription when it goes out of scope. Safe to outlive the event.
 class ScopedConnection {
-public:
+  public:
     ScopedConnection() = default;
     ScopedConnection(std::weak_ptr<detail::EventStateBase> state, ListenerId id)
         : _state(std::move(state)), _id(id) {}
@@ -45,14 +45,14 @@ public:
         _state.reset();
     }
 
-private:
+  private:
     std::weak_ptr<detail::EventStateBase> _state;
     ListenerId _id = 0;
 };
 
 template <typename... Args>
 class Event {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
 
     Event() = default;
@@ -87,7 +87,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Entry {
         ListenerId id;
         Listener listener;

@@ -45,7 +45,7 @@ struct Settings {
     // and leaves the settings in force unchanged.
     static std::optional<std::string> Load(const std::filesystem::path& file);
     static Settings FromJsonText(const std::string& text);  // throws on bad input
-    std::string ToJsonText() const;  // the api key is left out
+    std::string ToJsonText() const;                         // the api key is left out
 };
 
 }  // namespace engine

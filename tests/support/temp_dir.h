@@ -5,7 +5,7 @@
 namespace testing_support {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -13,7 +13,7 @@ public:
 
     const std::filesystem::path& Path() const { return _path; }
 
-private:
+  private:
     std::filesystem::path _path;
 };
 
