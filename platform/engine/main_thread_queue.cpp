@@ -38,4 +38,12 @@ std::size_t MainThreadQueue::Pending() const {
     return _work.size();
 }
 
+void MainThreadQueue::Clear() {
+    std::deque<Work> dropped;
+    {
+        std::lock_guard lock(_mutex);
+        dropped.swap(_work);
+    }
+}
+
 }  // namespace engine

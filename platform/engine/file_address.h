@@ -1,0 +1,17 @@
+#pragma once
+// "file://" addresses of local files. Callers build them by putting
+// "file://" before an absolute path, so everything after the scheme is the
+// path: percent escapes are decoded, but "?" and "#" are kept as file name
+// characters. "file://localhost/..." is the same as "file:///...".
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+bool IsFileAddress(std::string_view address);
+
+// False with the reason in `error` when the address names no absolute path.
+bool PathFromFileAddress(std::string_view address, std::filesystem::path& path, std::string& error);
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#include "platform/engine/image_codec.h"
+
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace engine {
+namespace {
+
+constexpr std::uint8_t JpegSignature[] = {0xFF, 0xD8, 0xFF};
+constexpr std::uint8_t PngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> signature) {
+    return bytes.size() >= signature.size() &&
+           std::equal(signature.begin(), signature.end(), bytes.begin());
+}
+
+struct TurboJpegHandle {
+    tjhandle handle;
+    explicit TurboJpegHandle(tjhandle h) : handle(h) {}
+    ~TurboJpegHandle() {
+        if (handle) tjDestroy(handle);
+    }
+    TurboJpegHandle(const TurboJpegHandle&) = delete;
+    TurboJpegHandle& operator=(const TurboJpegHandle&) = delete;
+};
+
+bool CheckSize(long long width, long long height, std::string& error) {
+    if (width > 0 && height > 0 && width <= MaxImageSide && height <= MaxImageSide) return true;
+    error = "image size " + std::to_string(width) + " x " + std::to_string(height) +
+            " is outside 1 to " + std::to_string(MaxImageSide) + " pixels a side";
+    return false;
+}
+
+bool Allocate(Image& image, int width, int height, std::string& error) {
+    try {
+        image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4,
+                            0);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for a " + std::to_string(width) + " x " +
+                std::to_string(height) + " image";
+        return false;
+    }
+    image.width = width;
+    image.height = height;
+    return true;
+}
+
+bool DecodeJpeg(std::span<const std::uint8_t> bytes, Image& image, std::string& error) {
+    TurboJpegHandle tj(tjInitDecompress());
+    if (!tj.handle) {
+        error = "cannot start the JPEG decoder";
+        return false;
+    }
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(tj.handle, bytes.data(), bytes.size(), &width, &height, &subsampling,
+                            &colorspace) != 0) {
+        error = std::string("JPEG: ") + tjGetErrorStr2(tj.handle);
+        return false;
+    }
+    if (!CheckSize(width, height, error) || !Allocate(image, width, height, error)) return false;
+    // A warning (extra bytes, a missing end marker) still leaves a picture, as
+    // other viewers show it; only real errors refuse the image.
+    if (tjDecompress2(tj.handle, bytes.data(), bytes.size(), image.pixels.data(), width, 0, height,
+                      TJPF_RGBA, 0) != 0 &&
+        tjGetErrorCode(tj.handle) != TJERR_WARNING) {
+        error = std::string("JPEG: ") + tjGetErrorStr2(tj.handle);
+        image = {};
+        return false;
+    }
+    return true;
+}
+
+bool DecodePng(std::span<const std::uint8_t> bytes, Image& image, std::string& error) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+        error = std::string("PNG: ") + png.message;
+        return false;
+    }
+    const auto width = static_cast<int>(png.width);
+    const auto height = static_cast<int>(png.height);
+    if (!CheckSize(png.width, png.height, error) || !Allocate(image, width, height, error)) {
+        png_image_free(&png);
+        return false;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), width * 4, nullptr)) {
+        error = std::string("PNG: ") + png.message;
+        image = {};
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DecodeImage(std::span<const std::uint8_t> bytes, Image& image, std::string& error) {
+    if (bytes.empty()) {
+        error = "no image data";
+        return false;
+    }
+    if (StartsWith(bytes, JpegSignature)) return DecodeJpeg(bytes, image, error);
+    if (StartsWith(bytes, PngSignature)) return DecodePng(bytes, image, error);
+    error = "not a JPEG or PNG image";
+    return false;
+}
+
+std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality, std::string& error) {
+    if (!CheckSize(image.width, image.height, error)) return {};
+    if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+        error = "pixel data does not match the image size";
+        return {};
+    }
+    TurboJpegHandle tj(tjInitCompress());
+    if (!tj.handle) {
+        error = "cannot start the JPEG encoder";
+        return {};
+    }
+    // The encoder knows qualities 1 to 100. Full chroma at high qualities
+    // keeps the colour edges of saved covers sharp; below that it costs size.
+    quality = std::clamp(quality, 1, 100);
+    const int subsampling = quality >= 90 ? TJSAMP_444 : TJSAMP_420;
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(tj.handle, image.pixels.data(), image.width, 0, image.height, TJPF_RGBA, &jpeg,
+                    &size, subsampling, quality, 0) != 0) {
+        error = std::string("JPEG: ") + tjGetErrorStr2(tj.handle);
+        tjFree(jpeg);
+        return {};
+    }
+    std::vector<std::uint8_t> bytes(jpeg, jpeg + size);
+    tjFree(jpeg);
+    return bytes;
+}
+
+}  // namespace engine

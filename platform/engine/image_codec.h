@@ -1,0 +1,28 @@
+#pragma once
+// JPEG and PNG to and from 8-bit RGBA images. No engine state: safe on any
+// thread, which is why the web worker decodes with it off the main thread.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // RGBA, rows from the top, no padding
+};
+
+// A corrupt or hostile header must not make us allocate gigabytes; phones
+// cannot show larger textures anyway.
+inline constexpr int MaxImageSide = 16384;
+
+// Reads a JPEG or PNG image (told apart by their signatures). On failure
+// returns false with the reason in `error`.
+bool DecodeImage(std::span<const std::uint8_t> bytes, Image& image, std::string& error);
+
+// `quality` runs from 0 to 100. On failure returns no bytes, the reason in `error`.
+std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality, std::string& error);
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+// A reference to an object or component (or any class exposing a
+// LifetimeToken through `Lifetime()`) that reads null once it is destroyed.
+// Use it for everything held across frames or captured by a callback that
+// completes later; resolve it with Lock() at the point of use.
+#include <concepts>
+#include <cstddef>
+#include <type_traits>
+
+#include "platform/engine/lifetime_token.h"
+
+namespace engine {
+
+template <typename T>
+concept Weakable = requires(const T& target) {
+    { target.Lifetime() } -> std::convertible_to<const LifetimeToken&>;
+};
+
+template <typename T>
+class WeakRef {
+  public:
+    WeakRef() = default;
+    WeakRef(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): reads like a pointer
+    WeakRef(T* target) {        // NOLINT(google-explicit-constructor)
+        static_assert(Weakable<std::remove_const_t<T>>,
+                      "WeakRef<T> needs an engine::Object, an engine::Component, or a class "
+                      "with `const LifetimeToken& Lifetime() const`");
+        if (target) {
+            _target = target;
+            _watch = target->Lifetime().Watch();
+        }
+    }
+    WeakRef(T& target) : WeakRef(&target) {}  // NOLINT(google-explicit-constructor)
+
+    template <typename U>
+    requires std::convertible_to<U*, T*> WeakRef(
+        const WeakRef<U>& other)  // NOLINT(google-explicit-constructor)
+        : _target(other._target), _watch(other._watch) {}
+
+    // Main thread. The target, or null once it has been destroyed.
+    T* Lock() const { return _watch.IsAlive() ? _target : nullptr; }
+    bool IsAlive() const { return _watch.IsAlive(); }
+    void Reset() { *this = WeakRef(); }
+
+    // Identity, not liveness: two references to the same (possibly dead) target are equal.
+    bool operator==(const WeakRef& other) const { return _target == other._target; }
+
+  private:
+    template <typename U>
+    friend class WeakRef;
+    T* _target = nullptr;
+    LifetimeWatch _watch;
+};
+
+template <typename T>
+WeakRef(T*) -> WeakRef<T>;
+template <typename T>
+WeakRef(T&) -> WeakRef<T>;
+
+}  // namespace engine

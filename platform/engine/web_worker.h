@@ -1,0 +1,68 @@
+#pragma once
+// The one thread that carries out web requests: every http(s) transfer runs
+// through one curl multi handle on it, and file addresses are read and images
+// decoded on it between two polls. Requests talk to it only through this
+// header; curl stays inside web_worker.cpp.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/image_codec.h"
+#include "platform/engine/web_request.h"
+
+namespace engine {
+
+// Shared by a request (main thread) and its transfer (worker thread).
+struct TransferControl {
+    std::atomic<bool> cancelled{false};
+    std::atomic<std::uint64_t> received{0};
+    std::atomic<std::uint64_t> expected{0};  // body size, 0 while unknown
+};
+
+// What happens to a body that arrived whole, still on the worker.
+enum class ResponseDecoding { None, Image };
+
+struct TransferSpec {
+    std::string url;
+    std::string method = "GET";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::uint8_t> body;
+    ResponseDecoding decoding = ResponseDecoding::None;
+};
+
+struct TransferOutcome {
+    WebRequestResult result = WebRequestResult::ConnectionError;
+    std::string error;
+    long responseCode = 0;
+    std::vector<std::uint8_t> data;
+    Image image;  // for ResponseDecoding::Image on success
+};
+
+class WebWorker {
+  public:
+    // Runs on the worker thread, once, unless the transfer was cancelled
+    // before it ended. It may still run after a cancel that came too late;
+    // the receiver must check.
+    using Completion = std::function<void(TransferOutcome)>;
+
+    static WebWorker& Instance();
+    ~WebWorker();
+    WebWorker(const WebWorker&) = delete;
+    WebWorker& operator=(const WebWorker&) = delete;
+
+    void Start(TransferSpec spec, std::shared_ptr<TransferControl> control, Completion done);
+
+    // Sets the cancel flag and makes the worker notice it at once.
+    void Cancel(TransferControl& control);
+
+  private:
+    WebWorker();
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace engine
