@@ -191,10 +191,12 @@ TEST_P(RoutineEndTest, EndsWhenDoneFromInsideTheRoutineItself) {
             co_await NextFrame{};
             r.journal.push_back("never");
         });
-    scene.RunFrames(4);
+    scene.RunFrames(1);
+    auto handle = runner->handle;  // the runner itself may be gone by the end
+    scene.RunFrames(3);
     DropLateUpdates(journal);
     EXPECT_EQ(journal, GetParam().fromInside);
-    EXPECT_FALSE(runner->handle.IsRunning());
+    EXPECT_FALSE(handle.IsRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P(
