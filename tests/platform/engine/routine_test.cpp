@@ -191,10 +191,12 @@ TEST_P(RoutineEndTest, EndsWhenDoneFromInsideTheRoutineItself) {
             co_await NextFrame{};
             r.journal.push_back("never");
         });
-    scene.RunFrames(4);
+    scene.RunFrames(1);
+    RoutineHandle handle = runner->handle;  // the runner may not outlive the routine
+    scene.RunFrames(3);
     DropLateUpdates(journal);
     EXPECT_EQ(journal, GetParam().fromInside);
-    EXPECT_FALSE(runner->handle.IsRunning());
+    EXPECT_FALSE(handle.IsRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P(
