@@ -192,7 +192,7 @@ TEST_P(RoutineEndTest, EndsWhenDoneFromInsideTheRoutineItself) {
             r.journal.push_back("never");
         });
     scene.RunFrames(1);
-    auto handle = runner->handle;  // the runner itself may be gone by the end
+    RoutineHandle handle = runner->handle;  // the runner may not outlive the routine
     scene.RunFrames(3);
     DropLateUpdates(journal);
     EXPECT_EQ(journal, GetParam().fromInside);
