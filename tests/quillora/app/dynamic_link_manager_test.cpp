@@ -112,17 +112,22 @@ TEST_F(DynamicLinkManagerTest, AReceivedLinkWithAnAlbumIdLeavesItForTheNextStart
         std::optional<std::string> stored;  // none: the link changes nothing
         std::vector<std::string> logAfterUrl;
     } cases[] = {
-        {"https://quillora.app/album?albumid=-NaB3xYz", "-NaB3xYz",
+        {"https://quillora.app/album?albumid=-NaB3xYz",
+         "-NaB3xYz",
          {"info: OnDynamicLinkReceived: founded albumId: -NaB3xYz"}},
-        {"https://quillora.app/album?ALBUMID=-NaB3xYz&x=1", "-NaB3xYz",
+        {"https://quillora.app/album?ALBUMID=-NaB3xYz&x=1",
+         "-NaB3xYz",
          {"info: OnDynamicLinkReceived: founded albumId: -NaB3xYz"}},
-        {"https://quillora.app/albumid=-Nq", "-Nq",
+        {"https://quillora.app/albumid=-Nq",
+         "-Nq",
          {"info: OnDynamicLinkReceived: founded albumId: -Nq"}},
         {"https://quillora.app/album/?x=1", std::nullopt, {}},
-        {"https://quillora.app/album?albumid=../../prefs", std::nullopt,
+        {"https://quillora.app/album?albumid=../../prefs",
+         std::nullopt,
          {"info: OnDynamicLinkReceived: founded albumId: ../../prefs",
           "error: OnDynamicLinkReceived: unsafe albumId refused"}},
-        {"https://quillora.app/album?albumid=a%2Fb", "a%2Fb",
+        {"https://quillora.app/album?albumid=a%2Fb",
+         "a%2Fb",
          {"info: OnDynamicLinkReceived: founded albumId: a%2Fb"}},
     };
     for (const auto& c : cases) {
@@ -137,7 +142,8 @@ TEST_F(DynamicLinkManagerTest, AReceivedLinkWithAnAlbumIdLeavesItForTheNextStart
         auto expected = c.logAfterUrl;
         expected.insert(expected.begin(), "info: OnDynamicLinkReceived: url " + c.url);
         EXPECT_EQ(LevelledLines(scene.Log()), expected);
-        EXPECT_EQ(LocalSaver::GetString(LocalSaver::SaverVar::Deeplink), c.stored.value_or("earlier"));
+        EXPECT_EQ(LocalSaver::GetString(LocalSaver::SaverVar::Deeplink),
+                  c.stored.value_or("earlier"));
         EXPECT_EQ(builds - buildsBefore, c.stored ? 1 : 0);
     }
 }
