@@ -10,9 +10,13 @@ std::string AuthManager::_userId;
 std::string AuthManager::_userName;
 std::string AuthManager::_userEmail;
 
-AuthManager* AuthManager::Instance() { return _instance.Lock(); }
+AuthManager* AuthManager::Instance() {
+    return _instance.Lock();
+}
 
-void AuthManager::Awake() { _instance = this; }
+void AuthManager::Awake() {
+    _instance = this;
+}
 
 void AuthManager::SetSignedIn(std::string userId, std::string userName, std::string userEmail) {
     _isRecentLogin = true;

@@ -16,16 +16,22 @@
 namespace quillora {
 namespace {
 
-using backend::DataSnapshot;
 using backend::DatabaseReference;
+using backend::DataSnapshot;
 using backend::Task;
 using engine::Debug;
 
 constexpr int kPageCount = 12;
 
-DatabaseReference Root() { return backend::Database::DefaultInstance()->RootReference(); }
-DatabaseReference Users() { return Root().Child("users"); }
-DatabaseReference Albums() { return Root().Child("albums"); }
+DatabaseReference Root() {
+    return backend::Database::DefaultInstance()->RootReference();
+}
+DatabaseReference Users() {
+    return Root().Child("users");
+}
+DatabaseReference Albums() {
+    return Root().Child("albums");
+}
 
 // A user id is one key of the tree: with a "/" it would name another node.
 bool RefuseUserId(const char* operation, const std::string& userId) {
@@ -63,7 +69,9 @@ std::string PageEntry(int number, const AlbumData::Page& page) {
 
 }  // namespace
 
-std::string DatabaseManager::CreatAlbumId() { return Albums().Push().Key(); }
+std::string DatabaseManager::CreatAlbumId() {
+    return Albums().Push().Key();
+}
 
 void DatabaseManager::UserAdd(const std::string& userId) {
     if (userId.empty()) {
@@ -122,8 +130,7 @@ void DatabaseManager::RemoveAlbumFromUser(const std::shared_ptr<AlbumData>& albu
         RefuseAlbum("RemoveAlbumFromUser", album)) {
         return;
     }
-    RemoveIfExists(
-        Users().Child(AuthManager::UserId()).Child("linked_albums").Child(album->Id()));
+    RemoveIfExists(Users().Child(AuthManager::UserId()).Child("linked_albums").Child(album->Id()));
 }
 
 void DatabaseManager::AddAlbumToDatabase(std::shared_ptr<AlbumData> albums,
@@ -151,26 +158,29 @@ void DatabaseManager::GetAlbumData(std::shared_ptr<AlbumData> albums,
         callback(false);
         return;
     }
-    Albums().Child(albums->Id()).GetValueAsync().ContinueWithOnMainThread(
-        [albums, callback = std::move(callback)](const Task<DataSnapshot>& read) {
-            if (!read.IsCompletedSuccessfully()) {
-                Debug::LogError("GetAlbumsData TASK error");
-                callback(false);
-                return;
-            }
-            if (!read.Result().Exists()) {
-                callback(false);
-                return;
-            }
-            bool parsed = false;
-            try {
-                AlbumDataParser(read.Result(), *albums);
-                parsed = true;
-            } catch (const std::exception& e) {
-                Debug::LogError(std::string("GetAlbumData: e: ") + e.what());
-            }
-            callback(parsed);
-        });
+    Albums()
+        .Child(albums->Id())
+        .GetValueAsync()
+        .ContinueWithOnMainThread(
+            [albums, callback = std::move(callback)](const Task<DataSnapshot>& read) {
+                if (!read.IsCompletedSuccessfully()) {
+                    Debug::LogError("GetAlbumsData TASK error");
+                    callback(false);
+                    return;
+                }
+                if (!read.Result().Exists()) {
+                    callback(false);
+                    return;
+                }
+                bool parsed = false;
+                try {
+                    AlbumDataParser(read.Result(), *albums);
+                    parsed = true;
+                } catch (const std::exception& e) {
+                    Debug::LogError(std::string("GetAlbumData: e: ") + e.what());
+                }
+                callback(parsed);
+            });
 }
 
 void DatabaseManager::GetAllUserAlbums(const std::string& userId, ListCallback callback) {

@@ -53,8 +53,7 @@ class DatabaseManager {
 
     // Fills `albums` from its record; `callback(found)` is false when the
     // record is missing, could not be read or is refused.
-    static void GetAlbumData(std::shared_ptr<AlbumData> albums,
-                             std::function<void(bool)> callback);
+    static void GetAlbumData(std::shared_ptr<AlbumData> albums, std::function<void(bool)> callback);
 
     // The user's linked albums that have a record, complete, in link order.
     // Calls back for every non-empty user id (an empty list on failures).
