@@ -3,9 +3,7 @@
 #include <fmt/format.h>
 #include <zip.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "platform/engine/atomic_file.h"
 
 namespace engine {
 
@@ -28,9 +26,6 @@ std::string ZipErrorText(int code) {
     return text;
 }
 
-struct FileClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 struct ZipFileClose {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
@@ -137,40 +132,22 @@ bool ZipArchive::Extract(std::size_t index, const std::filesystem::path& destina
         error = fmt::format("cannot read {}: {}", entry.name, zip_strerror(_archive->zip));
         return false;
     }
-    std::filesystem::path part = destination;
-    part += ".part";
-    std::unique_ptr<std::FILE, FileClose> out(std::fopen(part.c_str(), "wb"));
-    if (!out) {
-        error = fmt::format("cannot create {}: {}", destination.string(), std::strerror(errno));
-        return false;
-    }
-    const auto fail = [&](std::string text) {
-        out.reset();
-        std::error_code ignored;
-        std::filesystem::remove(part, ignored);
-        error = std::move(text);
-        return false;
-    };
-    char buffer[4096];
+    // Grown as the data arrives rather than sized from the header, which may lie.
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[4096];
     for (;;) {
         const zip_int64_t read = zip_fread(data.get(), buffer, sizeof buffer);
         if (read < 0) {
-            return fail(
-                fmt::format("cannot read {}: {}", entry.name, zip_file_strerror(data.get())));
+            error = fmt::format("cannot read {}: {}", entry.name, zip_file_strerror(data.get()));
+            return false;
         }
         if (read == 0) break;
-        if (std::fwrite(buffer, 1, static_cast<std::size_t>(read), out.get()) !=
-            static_cast<std::size_t>(read)) {
-            return fail(
-                fmt::format("cannot write {}: {}", destination.string(), std::strerror(errno)));
-        }
+        bytes.insert(bytes.end(), buffer, buffer + read);
     }
-    if (std::fclose(out.release()) != 0) {
-        return fail(fmt::format("cannot write {}: {}", destination.string(), std::strerror(errno)));
+    if (const auto failure = WriteFileAtomically(destination, bytes)) {
+        error = fmt::format("cannot create {}: {}", destination.string(), *failure);
+        return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(part, destination, ec);
-    if (ec) return fail(fmt::format("cannot replace {}: {}", destination.string(), ec.message()));
     return true;
 }
 

@@ -39,10 +39,10 @@ class ZipArchive {
     bool GetEntry(std::size_t index, Entry& entry, std::string& error) const;
 
     // Writes a file entry's data to `destination`, replacing a file there. The
-    // folder must exist: none is created. The data goes to a side file first and
-    // takes the destination's name only once it is complete and its checksum
-    // holds, so a failure leaves no half file and an existing file as it was.
-    // Folders and entries without a safe name are refused.
+    // folder must exist: none is created. The data is read whole and its checksum
+    // checked before the file is written (atomically), so a failure leaves no half
+    // file and an existing file as it was. Folders and entries without a safe name
+    // are refused.
     bool Extract(std::size_t index, const std::filesystem::path& destination,
                  std::string& error) const;
 

@@ -37,6 +37,12 @@ Tween& Tween::SetDelay(float seconds) {
     return *this;
 }
 
+Tween& Tween::SetLoops(int loops) {
+    auto state = _state.lock();
+    if (state && !state->begun) state->loops = loops == -1 || loops > 1 ? loops : 1;
+    return *this;
+}
+
 Tween& Tween::OnComplete(std::function<void()> callback) {
     if (auto state = _state.lock(); state && !state->done) state->onComplete = std::move(callback);
     return *this;

@@ -84,7 +84,14 @@ class Tween {
     // Seconds of frame time before the tween begins; counted from its creation.
     // Ignored once it has begun.
     Tween& SetDelay(float seconds);
-    // Runs once, right after the end value was set. Replaces an earlier one.
+    // Plays it `loops` times (-1: until killed), each loop again from the
+    // start value read when it began; every loop ends on the end value
+    // exactly and the next one carries on from there without losing time.
+    // Other counts below 1 play it once. Ignored once it has begun.
+    Tween& SetLoops(int loops);
+    // Runs once, right after the end value was set at the end of the last
+    // loop (never for endless loops unless killed with `complete`). Replaces
+    // an earlier one.
     Tween& OnComplete(std::function<void()> callback);
 
     // Stops it where it is; with `complete`, sets the end value and runs

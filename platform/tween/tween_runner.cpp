@@ -75,14 +75,29 @@ void TweenRunner::Step(TweenState& tween, engine::Ticks elapsed) {
         Guarded(tween, tween.motion.begin);
         if (tween.done) return;
     }
-    if (elapsed >= tween.duration) {
+    bool endless = tween.loops == -1;
+    if (!endless && elapsed >= tween.duration * tween.loops) {
         Finish(tween);
         return;
     }
-    float t = static_cast<float>(static_cast<double>(elapsed.count()) /
+    // An endless loop of no length sits on its end value.
+    if (tween.duration.count() == 0) {
+        Apply(tween, tween.motion.finish);
+        return;
+    }
+    engine::Ticks inLoop = elapsed % tween.duration;
+    if (inLoop.count() == 0 && elapsed.count() > 0) {
+        Apply(tween, tween.motion.finish);  // a loop ends exactly in this frame
+        return;
+    }
+    float t = static_cast<float>(static_cast<double>(inLoop.count()) /
                                  static_cast<double>(tween.duration.count()));
+    Apply(tween, [&] { tween.motion.apply(Evaluate(tween.ease, t)); });
+}
+
+void TweenRunner::Apply(TweenState& tween, const std::function<void()>& set) {
     tween.applying = true;
-    Guarded(tween, [&] { tween.motion.apply(Evaluate(tween.ease, t)); });
+    Guarded(tween, set);
     tween.applying = false;
     if (tween.completeRequested && !tween.done) Finish(tween);
 }

@@ -19,6 +19,7 @@ struct TweenState {
     engine::Ticks delay{0};
     engine::Ticks duration{0};
     Ease ease = Ease::OutQuad;
+    int loops = 1;  // -1: endless
     Motion motion;
     std::function<void()> onComplete;
     bool begun = false;
@@ -42,6 +43,7 @@ class TweenRunner {
     void Advance();
     void Step(TweenState& tween, engine::Ticks elapsed);
     void Finish(TweenState& tween);
+    void Apply(TweenState& tween, const std::function<void()>& set);
 
     std::vector<std::shared_ptr<TweenState>> _tweens;  // in order of creation
 };

@@ -187,6 +187,74 @@ TEST(TweenTest, CompletionsRunInCreationOrderAfterTheEndValueWasSet) {
     EXPECT_EQ(journal, (Journal{"b 15", "a 30 at 1", "c 30 at 1", "d 30 at 1"}));
 }
 
+// A fill drained from 1 to 0 over 0.5 s (30 frames) again and again.
+TEST(TweenTest, LoopsRestartFromTheStartValueAndCompleteOnceAfterTheLast) {
+    testing_support::TestScene scene;
+    Journal journal;
+    float finite = 1.0f, endless = 1.0f;
+    auto* image = scene.CreateObject("image");
+    auto drain = [&](float& fill, const char* name, int loops) {
+        return To<float>(
+                   image->Lifetime(), [&fill] { return fill; }, [&fill](float v) { fill = v; },
+                   0.0f, 0.5f)
+            .SetLoops(loops)
+            .OnComplete([&journal, name] { journal.push_back(std::string(name) + " " + Frame()); });
+    };
+    auto three = drain(finite, "three", 3);
+    auto forever = drain(endless, "forever", -1);
+    std::vector<float> fills;
+    for (int frame = 0; frame <= 95; ++frame) {
+        scene.RunFrames(1);
+        fills.push_back(finite);
+        if (frame == 30 || frame == 60) {
+            SCOPED_TRACE(frame);
+            EXPECT_EQ(finite, 0.0f) << "each loop ends on the end value";
+            EXPECT_TRUE(three.IsPlaying());
+        }
+    }
+    EXPECT_FLOAT_EQ(fills[15], 0.25f);  // out-quad halfway
+    EXPECT_FLOAT_EQ(fills[45], 0.25f);
+    EXPECT_FLOAT_EQ(fills[75], 0.25f);
+    EXPECT_GT(fills[31], 0.9f) << "back near the start the frame after";
+    EXPECT_EQ(fills[90], 0.0f);
+    EXPECT_EQ(fills[95], 0.0f);
+    EXPECT_FALSE(three.IsPlaying());
+    EXPECT_EQ(journal, (Journal{"three 90"}));
+
+    EXPECT_TRUE(forever.IsPlaying());
+    EXPECT_FLOAT_EQ(endless, 1.0f - Evaluate(Ease::OutQuad, 5.0f / 30.0f));  // frame 95
+    EXPECT_EQ(KillTweensOf(image->Lifetime()), 1);
+    float stoppedAt = endless;
+    scene.RunFrames(40);
+    EXPECT_EQ(endless, stoppedAt);
+    EXPECT_EQ(journal, (Journal{"three 90"})) << "a killed endless tween never completes";
+}
+
+// A designer's duration of 0: no division by it, the end value at once.
+TEST(TweenTest, ZeroDurationSetsTheEndValueInItsFirstFrame) {
+    testing_support::TestScene scene;
+    Journal journal;
+    float once = 0.0f, endless = 0.0f;
+    auto* holder = scene.CreateObject("holder");
+    auto make = [&](float& value, const char* name, int loops) {
+        return To<float>(
+                   holder->Lifetime(), [&value] { return value; }, [&value](float v) { value = v; },
+                   1.0f, 0.0f)
+            .SetLoops(loops)
+            .OnComplete([&journal, name] { journal.push_back(std::string(name) + " " + Frame()); });
+    };
+    make(once, "once", 1);
+    auto forever = make(endless, "forever", -1);
+    scene.RunFrames(1);
+    EXPECT_EQ(once, 1.0f);
+    EXPECT_EQ(endless, 1.0f);
+    EXPECT_EQ(journal, (Journal{"once 0"}));
+    scene.RunFrames(3);
+    EXPECT_TRUE(forever.IsPlaying());
+    forever.Kill(true);
+    EXPECT_EQ(journal, (Journal{"once 0", "forever 3"}));
+}
+
 TEST(TweenTest, KillStopsWhereItIsOrCompletesAtOnce) {
     testing_support::TestScene scene;
     Journal journal;
