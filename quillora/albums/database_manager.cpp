@@ -6,6 +6,7 @@
 #include "platform/backend/data_snapshot.h"
 #include "platform/backend/database.h"
 #include "platform/backend/database_reference.h"
+#include "platform/backend/services.h"
 #include "platform/backend/when_all.h"
 #include "platform/engine/debug.h"
 #include "platform/protocol/database_keys.h"
@@ -31,6 +32,14 @@ DatabaseReference Users() {
 }
 DatabaseReference Albums() {
     return Root().Child("albums");
+}
+
+// Every operation asks this before its first request: without a backend set up
+// there is no database to ask.
+bool NoBackend(const char* operation) {
+    if (backend::Services::Current()) return false;
+    Debug::LogError(std::string(operation) + ": The backend is not set up.");
+    return true;
 }
 
 // A user id is one key of the tree: with a "/" it would name another node.
@@ -70,6 +79,7 @@ std::string PageEntry(int number, const AlbumData::Page& page) {
 }  // namespace
 
 std::string DatabaseManager::CreatAlbumId() {
+    if (NoBackend("CreatAlbumId")) return {};
     return Albums().Push().Key();
 }
 
@@ -78,7 +88,7 @@ void DatabaseManager::UserAdd(const std::string& userId) {
         Debug::LogError("Error UserAdd: userId IsNullOrEmpty");
         return;
     }
-    if (RefuseUserId("UserAdd", userId)) return;
+    if (RefuseUserId("UserAdd", userId) || NoBackend("UserAdd")) return;
     auto user = Users().Child(userId);
     user.GetValueAsync().ContinueWithOnMainThread([user](const Task<DataSnapshot>& read) {
         if (read.IsCompletedSuccessfully() && !read.Result().Exists()) {
@@ -92,7 +102,7 @@ void DatabaseManager::UserRemove(const std::string& userId) {
         Debug::LogError("Error UserRemove: userId IsNullOrEmpty");
         return;
     }
-    if (RefuseUserId("UserRemove", userId)) return;
+    if (RefuseUserId("UserRemove", userId) || NoBackend("UserRemove")) return;
     auto user = Users().Child(userId);
     user.GetValueAsync().ContinueWithOnMainThread([user](const Task<DataSnapshot>& read) {
         if (!read.IsCompletedSuccessfully()) return;
@@ -112,7 +122,8 @@ void DatabaseManager::AddAlbumToUser(const std::string& userId, const std::strin
             "string.IsNullOrEmpty(type)");
         return;
     }
-    if (RefuseUserId("AddAlbumToUser", userId) || RefuseAlbumId("AddAlbumToUser", albumId)) {
+    if (RefuseUserId("AddAlbumToUser", userId) || RefuseAlbumId("AddAlbumToUser", albumId) ||
+        NoBackend("AddAlbumToUser")) {
         return;
     }
     auto user = Users().Child(userId);
@@ -127,7 +138,7 @@ void DatabaseManager::AddAlbumToUser(const std::string& userId, const std::strin
 void DatabaseManager::RemoveAlbumFromUser(const std::shared_ptr<AlbumData>& album) {
     // An empty id would collapse the path onto users/linked_albums.
     if (RefuseUserId("RemoveAlbumFromUser", AuthManager::UserId()) ||
-        RefuseAlbum("RemoveAlbumFromUser", album)) {
+        RefuseAlbum("RemoveAlbumFromUser", album) || NoBackend("RemoveAlbumFromUser")) {
         return;
     }
     RemoveIfExists(Users().Child(AuthManager::UserId()).Child("linked_albums").Child(album->Id()));
@@ -135,7 +146,11 @@ void DatabaseManager::RemoveAlbumFromUser(const std::shared_ptr<AlbumData>& albu
 
 void DatabaseManager::AddAlbumToDatabase(std::shared_ptr<AlbumData> albums,
                                          std::function<void()> callback) {
-    if (RefuseAlbum("AddAlbumToDatabase", albums)) return;
+    // Refused or unable to start, the caller still goes on, as after a failed write.
+    if (RefuseAlbum("AddAlbumToDatabase", albums) || NoBackend("AddAlbumToDatabase")) {
+        if (callback) callback();
+        return;
+    }
     auto node = Albums().Child(albums->Id());
     node.GetValueAsync().ContinueWithOnMainThread(
         [node, albums, callback = std::move(callback)](const Task<DataSnapshot>&) {
@@ -148,13 +163,13 @@ void DatabaseManager::AddAlbumToDatabase(std::shared_ptr<AlbumData> albums,
 }
 
 void DatabaseManager::RemoveAlbum(const std::shared_ptr<AlbumData>& album) {
-    if (RefuseAlbum("RemoveAlbum", album)) return;
+    if (RefuseAlbum("RemoveAlbum", album) || NoBackend("RemoveAlbum")) return;
     RemoveIfExists(Albums().Child(album->Id()));
 }
 
 void DatabaseManager::GetAlbumData(std::shared_ptr<AlbumData> albums,
                                    std::function<void(bool)> callback) {
-    if (RefuseAlbum("GetAlbumData", albums)) {
+    if (RefuseAlbum("GetAlbumData", albums) || NoBackend("GetAlbumData")) {
         callback(false);
         return;
     }
@@ -199,7 +214,7 @@ void DatabaseManager::GetAllUserAlbums(const std::string& userId, ListCallback c
 }
 
 void DatabaseManager::GetUserAlbumsId(const std::string& userId, ListCallback callback) {
-    if (RefuseUserId("GetUserAlbumsId", userId)) {
+    if (RefuseUserId("GetUserAlbumsId", userId) || NoBackend("GetUserAlbumsId")) {
         callback({});
         return;
     }
@@ -216,27 +231,20 @@ void DatabaseManager::GetUserAlbumsId(const std::string& userId, ListCallback ca
 
 void DatabaseManager::FillUserAlbumsByOne(std::shared_ptr<AlbumList> albums,
                                           std::function<void()> callback) {
-    auto failed = [albums, callback](const std::exception& e) {
-        Debug::LogError(std::string("FillUserAlbumsByOne - error loading albums. ") + e.what());
+    if (NoBackend("FillUserAlbumsByOne")) {
         albums->clear();
         callback();
-    };
-    AlbumList working;
-    std::vector<Task<DataSnapshot>> reads;
-    try {
-        for (auto& album : *albums) {
-            if (!RefuseAlbum("FillUserAlbumsByOne", album)) working.push_back(std::move(album));
-        }
-        albums->clear();
-        for (const auto& album : working) {
-            reads.push_back(Albums().Child(album->Id()).GetValueAsync());
-        }
-    } catch (const std::exception& e) {
-        failed(e);
         return;
     }
+    AlbumList working;
+    for (auto& album : *albums) {
+        if (!RefuseAlbum("FillUserAlbumsByOne", album)) working.push_back(std::move(album));
+    }
+    albums->clear();
+    std::vector<Task<DataSnapshot>> reads;
+    for (const auto& album : working) reads.push_back(Albums().Child(album->Id()).GetValueAsync());
     backend::WhenAll(std::move(reads))
-        .ContinueWithOnMainThread([albums, callback, failed, working = std::move(working)](
+        .ContinueWithOnMainThread([albums, callback, working = std::move(working)](
                                       const Task<std::vector<DataSnapshot>>& all) {
             if (!all.IsCompletedSuccessfully()) {
                 Debug::LogError("FillUserAlbumsByOne, Task.WhenAll(taskList) not completed");
@@ -253,8 +261,9 @@ void DatabaseManager::FillUserAlbumsByOne(std::shared_ptr<AlbumList> albums,
                     albums->push_back(working[i]);
                 }
             } catch (const std::exception& e) {
-                failed(e);
-                return;
+                Debug::LogError(std::string("FillUserAlbumsByOne - error loading albums. ") +
+                                e.what());
+                albums->clear();
             }
             callback();
         });
@@ -262,6 +271,11 @@ void DatabaseManager::FillUserAlbumsByOne(std::shared_ptr<AlbumList> albums,
 
 void DatabaseManager::FillUserAlbums(std::shared_ptr<AlbumList> albums,
                                      std::function<void()> callback) {
+    if (NoBackend("FillUserAlbums")) {
+        albums->clear();
+        callback();
+        return;
+    }
     Albums().GetValueAsync().ContinueWithOnMainThread(
         [albums, callback = std::move(callback)](const Task<DataSnapshot>& read) {
             if (!read.IsCompletedSuccessfully()) {

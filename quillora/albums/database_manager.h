@@ -46,7 +46,8 @@ class DatabaseManager {
 
     // Replaces the album's record with RecordJson(albums). Once the write has
     // ended, whatever its outcome, calls `callback` and then links the album
-    // to the signed-in user with its own role.
+    // to the signed-in user with its own role. Refused (an unsafe id) or
+    // without a backend, it calls back at once and links nothing.
     static void AddAlbumToDatabase(std::shared_ptr<AlbumData> albums,
                                    std::function<void()> callback);
     static void RemoveAlbum(const std::shared_ptr<AlbumData>& album);

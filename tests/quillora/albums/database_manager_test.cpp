@@ -254,7 +254,8 @@ TEST_F(DatabaseManagerTest, UnsafeIdsNeverReachARequest) {
     DatabaseManager::AddAlbumToUser("u1/linked_albums", "a1", "creator");
     DatabaseManager::GetAlbumData(Album(".."), [&](bool f) { found = f; });
     DatabaseManager::RemoveAlbum(Album("a\\b"));
-    DatabaseManager::AddAlbumToDatabase(Album("a.b"), [] {});
+    bool calledBack = false;
+    DatabaseManager::AddAlbumToDatabase(Album("a.b"), [&] { calledBack = true; });
     AuthManager::SetSignedOut();
     // Signed out, the user's path would collapse onto users/linked_albums.
     DatabaseManager::RemoveAlbumFromUser(Album("a1"));
@@ -271,6 +272,37 @@ TEST_F(DatabaseManagerTest, UnsafeIdsNeverReachARequest) {
               }));
     EXPECT_TRUE(backend->Requests().empty());
     EXPECT_EQ(found, false);
+    EXPECT_TRUE(calledBack) << "the upload goes on as after a failed write";
+}
+
+TEST(DatabaseManagerWithoutBackendTest, EveryOperationLogsAndGivesItsFailureAnswer) {
+    testing_support::TestScene scene;
+    testing_support::TempDataPath data;
+    AuthManager::SetSignedIn("u1", "Ann", "ann@example.test");
+    std::vector<std::string> answers;
+    auto list = std::make_shared<AlbumList>(AlbumList{Album("a1")});
+
+    EXPECT_EQ(DatabaseManager::CreatAlbumId(), "");
+    DatabaseManager::UserAdd("u1");
+    DatabaseManager::AddAlbumToDatabase(Album("a1"), [&] { answers.push_back("written"); });
+    DatabaseManager::GetAlbumData(
+        Album("a1"), [&](bool found) { answers.push_back(found ? "found" : "not found"); });
+    DatabaseManager::GetAllUserAlbums("u1", [&](const AlbumList& albums) {
+        answers.push_back(std::to_string(albums.size()) + " listed");
+    });
+    DatabaseManager::FillUserAlbums(list, [&] { answers.push_back("filled"); });
+    AuthManager::SetSignedOut();
+
+    EXPECT_EQ(answers, (std::vector<std::string>{"written", "not found", "0 listed", "filled"}));
+    EXPECT_TRUE(list->empty());
+    EXPECT_EQ(scene.Log().Lines(), (std::vector<std::string>{
+                                       "CreatAlbumId: The backend is not set up.",
+                                       "UserAdd: The backend is not set up.",
+                                       "AddAlbumToDatabase: The backend is not set up.",
+                                       "GetAlbumData: The backend is not set up.",
+                                       "GetUserAlbumsId: The backend is not set up.",
+                                       "FillUserAlbums: The backend is not set up.",
+                                   }));
 }
 
 TEST_F(DatabaseManagerTest, LinksAndRecordsAreRemovedWhenTheyExist) {
