@@ -7,6 +7,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/time.h"
+#include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/layout_rebuilder.h"
 
 namespace engine {
@@ -28,6 +29,7 @@ void FrameLoop::RunFrame() {
     Time::BeginFrame();
     routines.BeginFrame();
     Input::BeginFrame();
+    EventSystem::RunInputStage();
     RunHooks(FrameStage::Input);
     scene.RunStarts();
     scene.RunUpdates();

@@ -1,7 +1,7 @@
 #pragma once
 // Runs one frame at a time, in this order:
-//   1. clock sampled (Time), input sampled (Input, Screen), then the Input
-//      hooks (pointer events of the interface)
+//   1. clock sampled (Time), input sampled (Input, Screen), pointer events
+//      of the interface (EventSystem), then the Input hooks
 //   2. Start of behaviours that became active and enabled since the last Start stage
 //   3. Update
 //   4. routines waiting for a frame, for time or for a condition

@@ -34,7 +34,7 @@ void TestScene::ResetEngine(int framesPerSecond) {
     engine::Input::Reset();
     engine::Screen::Reset();
     engine::LayoutRebuilder::Reset();
-    engine::OnScreenKeyboard::SetOpener(nullptr);
+    engine::TouchScreenKeyboard::Reset();
 }
 
 engine::Scene& TestScene::Scene() const {

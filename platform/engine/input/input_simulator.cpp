@@ -2,21 +2,33 @@
 
 #include <algorithm>
 #include <deque>
-#include <optional>
+#include <functional>
 
+#include "platform/engine/debug.h"
 #include "platform/engine/input/input.h"
+#include "platform/engine/input/on_screen_keyboard.h"
 
 namespace engine {
 namespace {
 
-// One step per frame; an empty step is a frame without reports.
-std::deque<std::optional<PointerReport>>& Steps() {
-    static std::deque<std::optional<PointerReport>> steps;
+// One step per frame, run when the frame samples input; an empty step is a frame without input.
+std::deque<std::function<void()>>& Steps() {
+    static std::deque<std::function<void()>> steps;
     return steps;
 }
 
 void Add(PointerAction action, int pointerId, glm::vec2 position) {
-    Steps().push_back(PointerReport{action, pointerId, position});
+    Steps().push_back([report = PointerReport{action, pointerId, position}] { Input::Post(report); });
+}
+
+void AddKeyboardStep(std::function<void(TouchScreenKeyboard&)> step) {
+    Steps().push_back([step = std::move(step)] {
+        if (auto* keyboard = TouchScreenKeyboard::Current()) {
+            step(*keyboard);
+        } else {
+            Debug::LogError("InputSimulator: no on-screen keyboard is open");
+        }
+    });
 }
 
 }  // namespace
@@ -38,7 +50,23 @@ void InputSimulator::Cancel(int pointerId) {
 }
 
 void InputSimulator::Wait(int frames) {
-    for (int i = 0; i < frames; ++i) Steps().push_back(std::nullopt);
+    for (int i = 0; i < frames; ++i) Steps().push_back(nullptr);
+}
+
+void InputSimulator::TypeText(std::string text) {
+    AddKeyboardStep([text = std::move(text)](TouchScreenKeyboard& keyboard) { keyboard.Type(text); });
+}
+
+void InputSimulator::Backspace() {
+    AddKeyboardStep([](TouchScreenKeyboard& keyboard) { keyboard.Backspace(); });
+}
+
+void InputSimulator::SubmitKeyboard() {
+    AddKeyboardStep([](TouchScreenKeyboard& keyboard) { keyboard.Submit(); });
+}
+
+void InputSimulator::CancelKeyboard() {
+    AddKeyboardStep([](TouchScreenKeyboard& keyboard) { keyboard.Cancel(); });
 }
 
 void InputSimulator::Tap(glm::vec2 position, int pointerId) {
@@ -67,9 +95,9 @@ void InputSimulator::Clear() {
 void InputSimulator::PostNextStep() {
     auto& steps = Steps();
     if (steps.empty()) return;
-    auto step = steps.front();
+    auto step = std::move(steps.front());
     steps.pop_front();
-    if (step) Input::Post(*step);
+    if (step) step();
 }
 
 }  // namespace engine

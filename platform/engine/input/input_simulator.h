@@ -1,11 +1,13 @@
 #pragma once
-// Scripted pointer input for tests and the headless demo. Each step takes one
-// frame: the frame that samples it sees its report. Steps run in the order
-// they were asked for, each after the ones before.
+// Scripted input for tests and the headless demo: pointers and the on-screen
+// keyboard. Each step takes one frame: the frame that samples it sees its
+// effect. Steps run in the order they were asked for, each after the ones
+// before. A keyboard step with no keyboard open logs an error.
 //
 //     InputSimulator::Tap({540, 960});   // pressed in the next frame, released in the one after
 //     scene.RunFrames(2);
 #include <glm/vec2.hpp>
+#include <string>
 
 namespace engine {
 
@@ -24,13 +26,19 @@ class InputSimulator {
     // release at `to` (moveFrames + 2 frames).
     static void Drag(glm::vec2 from, glm::vec2 to, int moveFrames, int pointerId = 0);
 
+    // Into the open on-screen keyboard (one frame each).
+    static void TypeText(std::string text);
+    static void Backspace();
+    static void SubmitKeyboard();
+    static void CancelKeyboard();
+
     // Steps not yet sampled.
     static int PendingFrames();
     static void Clear();
 
   private:
     friend class Input;
-    // Posts the next step's reports, if any (called by the input sample).
+    // Runs the next step, if any (called by the input sample).
     static void PostNextStep();
 };
 
