@@ -18,7 +18,8 @@ std::deque<std::function<void()>>& Steps() {
 }
 
 void Add(PointerAction action, int pointerId, glm::vec2 position) {
-    Steps().push_back([report = PointerReport{action, pointerId, position}] { Input::Post(report); });
+    Steps().push_back(
+        [report = PointerReport{action, pointerId, position}] { Input::Post(report); });
 }
 
 void AddKeyboardStep(std::function<void(TouchScreenKeyboard&)> step) {
@@ -54,7 +55,8 @@ void InputSimulator::Wait(int frames) {
 }
 
 void InputSimulator::TypeText(std::string text) {
-    AddKeyboardStep([text = std::move(text)](TouchScreenKeyboard& keyboard) { keyboard.Type(text); });
+    AddKeyboardStep(
+        [text = std::move(text)](TouchScreenKeyboard& keyboard) { keyboard.Type(text); });
 }
 
 void InputSimulator::Backspace() {

@@ -21,12 +21,9 @@ std::string Limited(std::string text, int limit) {
 
 }  // namespace
 
-std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::Open(std::string text,
-                                                               TouchScreenKeyboardType type,
-                                                               bool autocorrection, bool multiline,
-                                                               bool secure, bool alert,
-                                                               std::string placeholder,
-                                                               int characterLimit) {
+std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::Open(
+    std::string text, TouchScreenKeyboardType type, bool autocorrection, bool multiline,
+    bool secure, bool alert, std::string placeholder, int characterLimit) {
     if (auto* previous = Current()) previous->Close(KeyboardStatus::LostFocus);
     std::shared_ptr<TouchScreenKeyboard> keyboard(new TouchScreenKeyboard());
     keyboard->_type = type;

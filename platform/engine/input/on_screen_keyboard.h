@@ -9,7 +9,8 @@
 //     auto keyboard = TouchScreenKeyboard::Open("", TouchScreenKeyboardType::Default, false,
 //                                               false, false, false, "Your Title", 60);
 //     ... later, once per frame:
-//     if (!keyboard->Active() && keyboard->GetStatus() == KeyboardStatus::Done) use(keyboard->Text());
+//     if (!keyboard->Active() && keyboard->GetStatus() == KeyboardStatus::Done)
+//     use(keyboard->Text());
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,11 +36,10 @@ class TouchScreenKeyboard {
   public:
     // Opens a keyboard showing `text` (cut to the limit); one that was open loses focus.
     // A character limit of 0 or less means no limit.
-    static std::shared_ptr<TouchScreenKeyboard> Open(std::string text,
-                                                     TouchScreenKeyboardType type = TouchScreenKeyboardType::Default,
-                                                     bool autocorrection = true, bool multiline = false,
-                                                     bool secure = false, bool alert = false,
-                                                     std::string placeholder = {}, int characterLimit = 0);
+    static std::shared_ptr<TouchScreenKeyboard> Open(
+        std::string text, TouchScreenKeyboardType type = TouchScreenKeyboardType::Default,
+        bool autocorrection = true, bool multiline = false, bool secure = false, bool alert = false,
+        std::string placeholder = {}, int characterLimit = 0);
     // The keyboard on screen, or null.
     static TouchScreenKeyboard* Current();
     static bool Visible() { return Current() != nullptr; }

@@ -35,7 +35,8 @@ bool CanvasGroup::InteractableAt(const Object* object) {
 
 bool CanvasGroup::BlocksRaycastsAt(const Object* object) {
     bool allowed = true;
-    ForEachGroup(object, [&](const CanvasGroup& group) { return allowed = group.BlocksRaycasts(); });
+    ForEachGroup(object,
+                 [&](const CanvasGroup& group) { return allowed = group.BlocksRaycasts(); });
     return allowed;
 }
 

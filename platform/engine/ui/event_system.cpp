@@ -59,7 +59,8 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) const {
     return it != _pointers.end() && it->second.pointerCurrentRaycast.gameObject.Lock() != nullptr;
 }
 
-void EventSystem::RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& results) const {
+void EventSystem::RaycastAll(const PointerEventData& data,
+                             std::vector<RaycastResult>& results) const {
     struct Hit {
         RaycastResult result;
         std::size_t canvasIndex;
@@ -105,7 +106,8 @@ std::vector<EventSystem::PointerSample> EventSystem::SamplePointers() const {
         for (int i = 0; i < Input::TouchCount(); ++i) {
             Touch touch = Input::GetTouch(i);
             bool ended = touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
-            samples.push_back({touch.fingerId, touch.position, touch.phase == TouchPhase::Began, ended, true});
+            samples.push_back(
+                {touch.fingerId, touch.position, touch.phase == TouchPhase::Began, ended, true});
         }
     } else {
         bool released = Input::GetMouseButtonUp(0);
@@ -148,10 +150,11 @@ void EventSystem::ProcessPress(PointerEventData& data) {
     data.pressPosition = data.position;
     data.pointerPressRaycast = data.pointerCurrentRaycast;
 
-    if (events::GetEventHandler<ISelectHandler>(hit) != _selected.Lock()) SetSelectedGameObject(nullptr);
+    if (events::GetEventHandler<ISelectHandler>(hit) != _selected.Lock())
+        SetSelectedGameObject(nullptr);
 
-    Object* press =
-        events::ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    Object* press = events::ExecuteHierarchy<IPointerDownHandler>(
+        hit, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
     if (!press) press = events::GetEventHandler<IPointerClickHandler>(hit);
     data.pointerPress = press;
 
@@ -166,11 +169,13 @@ void EventSystem::ProcessDrag(PointerEventData& data) {
     if (!drag) return;
     if (!data.dragging && data.IsPointerMoving() &&
         glm::distance(data.pressPosition, data.position) >= static_cast<float>(_dragThreshold)) {
-        events::Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
+        events::Execute<IBeginDragHandler>(drag,
+                                           [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
         data.dragging = true;
         Object* press = data.pointerPress.Lock();
         if (press && press != drag) {
-            events::Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+            events::Execute<IPointerUpHandler>(press,
+                                               [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
             data.pointerPress = nullptr;
         }
         data.eligibleForClick = false;
@@ -183,9 +188,11 @@ void EventSystem::ProcessDrag(PointerEventData& data) {
 void EventSystem::ProcessRelease(PointerEventData& data) {
     Object* press = data.pointerPress.Lock();
     events::Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
-    Object* clickTarget = events::GetEventHandler<IPointerClickHandler>(data.pointerCurrentRaycast.gameObject.Lock());
+    Object* clickTarget =
+        events::GetEventHandler<IPointerClickHandler>(data.pointerCurrentRaycast.gameObject.Lock());
     if (press && press == clickTarget && data.eligibleForClick) {
-        events::Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+        events::Execute<IPointerClickHandler>(
+            press, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
     }
     if (Object* drag = data.pointerDrag.Lock(); drag && data.dragging) {
         events::Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(data); });

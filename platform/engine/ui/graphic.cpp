@@ -34,7 +34,8 @@ bool Graphic::Raycast(glm::vec2 screenPoint) const {
     if (!CanvasGroup::BlocksRaycastsAt(GetObject())) return false;
     for (Transform* t = GetTransform(); t; t = t->Parent()) {
         for (auto* mask : t->GetObject()->GetComponents<RectMask2D>()) {
-            if (mask->IsActiveAndEnabled() && !mask->GetRectTransform()->ContainsScreenPoint(screenPoint)) {
+            if (mask->IsActiveAndEnabled() &&
+                !mask->GetRectTransform()->ContainsScreenPoint(screenPoint)) {
                 return false;
             }
         }

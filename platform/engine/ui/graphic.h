@@ -3,8 +3,8 @@
 // Its colour is what code and tweens set; the tint is the control state's
 // colour (a pressed button, a toggle's check mark hidden by alpha 0), kept
 // apart so that setting either never loses the other. The drawn colour is
-// their product, with the alpha of the canvas groups above multiplied in. A graphic that is a raycast target takes pointers over its
-// rectangle (see EventSystem).
+// their product, with the alpha of the canvas groups above multiplied in. A graphic that is a
+// raycast target takes pointers over its rectangle (see EventSystem).
 #include <glm/vec2.hpp>
 
 #include "platform/engine/behaviour.h"
