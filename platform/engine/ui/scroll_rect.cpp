@@ -153,7 +153,9 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
 void ScrollRect::OnBeginDrag(PointerEventData& data) {
     RectTransform* content = Content();
     // From the press, so that the content keeps to the finger over the drag threshold too.
-    if (!content || !Viewport()->ScreenPointToLocalPoint(data.pressPosition, _pointerStartLocalCursor)) return;
+    if (!content ||
+        !Viewport()->ScreenPointToLocalPoint(data.pressPosition, _pointerStartLocalCursor))
+        return;
     _contentStartPosition = content->AnchoredPosition();
     _dragging = true;
 }
@@ -161,7 +163,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& data) {
 void ScrollRect::OnDrag(PointerEventData& data) {
     RectTransform* content = Content();
     glm::vec2 cursor;
-    if (!_dragging || !content || !Viewport()->ScreenPointToLocalPoint(data.position, cursor)) return;
+    if (!_dragging || !content || !Viewport()->ScreenPointToLocalPoint(data.position, cursor))
+        return;
     glm::vec2 position = _contentStartPosition + (cursor - _pointerStartLocalCursor);
     glm::vec2 offset = CalculateOffset(position - content->AnchoredPosition());
     position += offset;

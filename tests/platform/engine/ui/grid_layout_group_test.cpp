@@ -19,7 +19,8 @@ class GridLayoutGroupTest : public ::testing::Test, public testing_support::UiFi
         grid->SetCellSize({200.0f, 100.0f});
         grid->SetSpacing({20.0f, 10.0f});
         grid->SetPadding({30, 0, 40, 0});
-        for (int i = 0; i < 5; ++i) cells.push_back(engine::RectTransform::Ensure(gridObject->CreateChild("Cell")));
+        for (int i = 0; i < 5; ++i)
+            cells.push_back(engine::RectTransform::Ensure(gridObject->CreateChild("Cell")));
     }
 
     // The cell's top-left corner relative to the grid's top-left corner.
@@ -40,7 +41,8 @@ TEST_F(GridLayoutGroupTest, FixedColumnsFillRowsFromTheTopLeftAtTheLayoutStage) 
     struct Case {
         int cell;
         glm::vec2 topLeft;
-    } cases[] = {{0, {30, -40}}, {1, {250, -40}}, {2, {470, -40}}, {3, {30, -150}}, {4, {250, -150}}};
+    } cases[] = {
+        {0, {30, -40}}, {1, {250, -40}}, {2, {470, -40}}, {3, {30, -150}}, {4, {250, -150}}};
     for (const auto& c : cases) {
         EXPECT_EQ(TopLeft(c.cell), c.topLeft) << "cell " << c.cell;
         EXPECT_EQ(cells[static_cast<std::size_t>(c.cell)]->GetRect().Size(), glm::vec2(200, 100));

@@ -56,7 +56,7 @@ TEST_F(ScrollRectTest, DragMovesContentThenInertiaCarriesItAndSlowsDown) {
     cell->AddComponent<engine::Button>()->OnClick().AddListener([&] { ++clicks; });
 
     InputSimulator::Drag({300, 200}, {300, 500}, 30);  // 10 units up per frame: 600 units/s
-    scene.RunFrames(31);                              // pressed, then the moves
+    scene.RunFrames(31);                               // pressed, then the moves
     EXPECT_FLOAT_EQ(content->AnchoredPosition().y, 300.0f) << "the content follows the finger";
     EXPECT_TRUE(scroll->IsDragging());
     EXPECT_EQ(changes.size(), 30u);
@@ -72,7 +72,8 @@ TEST_F(ScrollRectTest, DragMovesContentThenInertiaCarriesItAndSlowsDown) {
     scene.RunFrames(10);
     EXPECT_GT(content->AnchoredPosition().y, released) << "keeps moving after release";
     EXPECT_LT(scroll->Velocity().y, speed) << "and slows down";
-    EXPECT_EQ(changes.size(), 41u) << "one report per frame: 30 dragged, the release frame, 10 more";
+    EXPECT_EQ(changes.size(), 41u)
+        << "one report per frame: 30 dragged, the release frame, 10 more";
 
     scene.RunUntil([&] { return scroll->Velocity().y == 0.0f; }, 600);
     std::size_t settled = changes.size();

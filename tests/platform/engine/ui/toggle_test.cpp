@@ -15,12 +15,14 @@ namespace {
 class ToggleTest : public ::testing::Test, public testing_support::UiFixture {
   protected:
     engine::Toggle* MakeToggle(int index) {
-        engine::Object* object = Element("Toggle" + std::to_string(index), 100.0f + 200.0f * index, 100, 100, 100);
+        engine::Object* object =
+            Element("Toggle" + std::to_string(index), 100.0f + 200.0f * index, 100, 100, 100);
         object->AddComponent<engine::Image>();
         auto* toggle = object->AddComponent<engine::Toggle>();
         toggle->SetGraphic(Element("Check", 0, 0, 50, 50, object)->AddComponent<engine::Image>());
-        toggle->OnValueChanged().AddListener(
-            [this, index](bool on) { log.push_back(std::to_string(index) + (on ? " on" : " off")); });
+        toggle->OnValueChanged().AddListener([this, index](bool on) {
+            log.push_back(std::to_string(index) + (on ? " on" : " off"));
+        });
         return toggle;
     }
 
