@@ -69,6 +69,10 @@ TEST_F(GridLayoutGroupTest, RelaysOutWhenChildrenOrSettingsChange) {
     scene.RunFrames(1);
     EXPECT_EQ(TopLeft(3), glm::vec2(690, -40));
     EXPECT_EQ(TopLeft(4), glm::vec2(30, -150));
+
+    grid->GetRectTransform()->SetSizeDelta({500.0f, 1000.0f});  // narrower: (470 + 20) / 220 = 2
+    scene.RunFrames(1);
+    EXPECT_EQ(TopLeft(2), glm::vec2(30, -150));
 }
 
 }  // namespace
