@@ -56,12 +56,17 @@ TEST(InputTest, ReportsPostedTogetherAreSpreadSoNoFrameLosesATap) {
     testing_support::TestScene scene;
     Input::Post({engine::PointerAction::Press, 0, {5, 5}});
     Input::Post({engine::PointerAction::Release, 0, {5, 5}});
+    InputSimulator::PressMouseButton(1, {7, 7});  // another button is not held back
     scene.RunFrames(1);
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButtonDown(1));
+    EXPECT_EQ(Input::MousePosition(), glm::vec2(7, 7));
+    EXPECT_EQ(Input::TouchCount(), 0);
     EXPECT_FALSE(Input::GetMouseButtonUp(0));
     EXPECT_EQ(Input::TouchCount(), 0) << "no touches off the phone platforms";
     scene.RunFrames(1);
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_TRUE(Input::GetMouseButton(1));
 }
 
 TEST(ScreenTest, OrientationTurnsTheScreenAndAutoRotationFollowsTheDevice) {
