@@ -1,7 +1,9 @@
 #include "platform/engine/input/input.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <utility>
 
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
@@ -11,12 +13,14 @@
 namespace engine {
 namespace {
 
+constexpr int kMouseButtons = 3;
+
 struct InputState {
     std::vector<Touch> touches;  // in the order the fingers went down
     std::vector<PointerReport> queued;
-    bool mouseHeld = false;
-    bool mouseDown = false;
-    bool mouseUp = false;
+    std::array<bool, kMouseButtons> mouseHeld{};
+    std::array<bool, kMouseButtons> mouseDown{};
+    std::array<bool, kMouseButtons> mouseUp{};
     glm::vec2 mousePosition{0.0f};
     engine::DeviceOrientation orientation = engine::DeviceOrientation::Portrait;
 };
@@ -37,7 +41,39 @@ bool IsTransition(PointerAction action) {
     return action != PointerAction::Move;
 }
 
+bool IsMouseButton(int button) {
+    return button >= 0 && button < kMouseButtons;
+}
+
+void ApplyMouse(const PointerReport& report) {
+    auto& s = State();
+    auto button = static_cast<std::size_t>(report.mouseButton);
+    if (report.action != PointerAction::Cancel)
+        s.mousePosition = report.position;  // a cancel has no position
+    switch (report.action) {
+        case PointerAction::Press:
+            if (!s.mouseHeld[button]) {
+                s.mouseHeld[button] = true;
+                s.mouseDown[button] = true;
+            }
+            break;
+        case PointerAction::Move:
+            break;
+        case PointerAction::Release:
+        case PointerAction::Cancel:
+            if (s.mouseHeld[button]) {
+                s.mouseHeld[button] = false;
+                s.mouseUp[button] = true;
+            }
+            break;
+    }
+}
+
 void Apply(const PointerReport& report) {
+    if (report.mouseButton != 0) {
+        if (report.pointerId == 0 && IsMouseButton(report.mouseButton)) ApplyMouse(report);
+        return;
+    }
     auto& s = State();
     Touch* touch = FindTouch(report.pointerId);
     bool live = touch && touch->phase != TouchPhase::Ended && touch->phase != TouchPhase::Canceled;
@@ -64,28 +100,7 @@ void Apply(const PointerReport& report) {
             if (live) touch->phase = TouchPhase::Canceled;
             break;
     }
-    if (report.pointerId != 0) return;
-    switch (report.action) {
-        case PointerAction::Press:
-            if (!s.mouseHeld) {
-                s.mouseHeld = true;
-                s.mouseDown = true;
-            }
-            s.mousePosition = report.position;
-            break;
-        case PointerAction::Move:
-            s.mousePosition = report.position;
-            break;
-        case PointerAction::Release:
-            s.mousePosition = report.position;
-            [[fallthrough]];
-        case PointerAction::Cancel:
-            if (s.mouseHeld) {
-                s.mouseHeld = false;
-                s.mouseUp = true;
-            }
-            break;
-    }
+    if (report.pointerId == 0) ApplyMouse(report);
 }
 
 }  // namespace
@@ -108,15 +123,15 @@ Touch Input::GetTouch(int index) {
 }
 
 bool Input::GetMouseButton(int button) {
-    return button == 0 && State().mouseHeld;
+    return IsMouseButton(button) && State().mouseHeld[static_cast<std::size_t>(button)];
 }
 
 bool Input::GetMouseButtonDown(int button) {
-    return button == 0 && State().mouseDown;
+    return IsMouseButton(button) && State().mouseDown[static_cast<std::size_t>(button)];
 }
 
 bool Input::GetMouseButtonUp(int button) {
-    return button == 0 && State().mouseUp;
+    return IsMouseButton(button) && State().mouseUp[static_cast<std::size_t>(button)];
 }
 
 glm::vec2 Input::MousePosition() {
@@ -149,21 +164,21 @@ void Input::BeginFrame() {
         touch.phase = TouchPhase::Stationary;
         touch.deltaPosition = glm::vec2(0.0f);
     }
-    s.mouseDown = false;
-    s.mouseUp = false;
+    s.mouseDown.fill(false);
+    s.mouseUp.fill(false);
 
     InputSimulator::PostNextStep();
     auto queued = std::move(s.queued);
     s.queued.clear();
-    std::vector<int> transitioned;  // pointers that pressed, released or cancelled in this sample
+    // Pointers (and mouse buttons) that pressed, released or cancelled in this sample.
+    std::vector<std::pair<int, int>> transitioned;
     for (const auto& report : queued) {
-        bool waits = std::find(transitioned.begin(), transitioned.end(), report.pointerId) !=
-                     transitioned.end();
-        if (waits) {
+        std::pair<int, int> key{report.pointerId, report.mouseButton};
+        if (std::find(transitioned.begin(), transitioned.end(), key) != transitioned.end()) {
             s.queued.push_back(report);
             continue;
         }
-        if (IsTransition(report.action)) transitioned.push_back(report.pointerId);
+        if (IsTransition(report.action)) transitioned.push_back(key);
         Apply(report);
     }
     Screen::FollowDevice();

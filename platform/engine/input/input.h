@@ -38,6 +38,9 @@ struct PointerReport {
     PointerAction action = PointerAction::Move;
     int pointerId = 0;
     glm::vec2 position{0.0f};
+    // A secondary mouse button (1 right, 2 middle) of the primary pointer:
+    // it presses and releases that button only, and is never a touch.
+    int mouseButton = 0;
 };
 
 class Input {
@@ -47,7 +50,8 @@ class Input {
     // An index outside 0..TouchCount()-1 logs an error and gives a default touch.
     static Touch GetTouch(int index);
 
-    // Button 0 is the left button (the primary pointer); other buttons never press.
+    // Button 0 is the left button (the primary pointer), 1 the right, 2 the
+    // middle; other buttons never press.
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);  // pressed in this frame
     static bool GetMouseButtonUp(int button);    // released in this frame

@@ -50,6 +50,18 @@ void InputSimulator::Cancel(int pointerId) {
     Add(PointerAction::Cancel, pointerId, glm::vec2(0.0f));
 }
 
+void InputSimulator::PressMouseButton(int button, glm::vec2 position) {
+    Steps().push_back([report = PointerReport{PointerAction::Press, 0, position, button}] {
+        Input::Post(report);
+    });
+}
+
+void InputSimulator::ReleaseMouseButton(int button, glm::vec2 position) {
+    Steps().push_back([report = PointerReport{PointerAction::Release, 0, position, button}] {
+        Input::Post(report);
+    });
+}
+
 void InputSimulator::Wait(int frames) {
     for (int i = 0; i < frames; ++i) Steps().push_back(nullptr);
 }

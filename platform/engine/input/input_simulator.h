@@ -17,6 +17,9 @@ class InputSimulator {
     static void Move(glm::vec2 position, int pointerId = 0);
     static void Release(glm::vec2 position, int pointerId = 0);
     static void Cancel(int pointerId = 0);
+    // A secondary mouse button (1 right, 2 middle) at `position`.
+    static void PressMouseButton(int button, glm::vec2 position);
+    static void ReleaseMouseButton(int button, glm::vec2 position);
     // Frames without reports: a pressed pointer stays where it is.
     static void Wait(int frames);
 

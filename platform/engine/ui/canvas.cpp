@@ -10,8 +10,9 @@ namespace engine {
 namespace {
 
 std::vector<Canvas*>& Canvases() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
+    // Never freed: canvases owned by a static scene may outlive any other static.
+    static auto* canvases = new std::vector<Canvas*>();
+    return *canvases;
 }
 
 Canvas* CanvasAbove(const Object* object) {

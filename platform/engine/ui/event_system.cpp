@@ -14,8 +14,9 @@ namespace engine {
 namespace {
 
 std::vector<EventSystem*>& Systems() {
-    static std::vector<EventSystem*> systems;  // the most recently enabled last
-    return systems;
+    // Never freed: event systems owned by a static scene may outlive any other static.
+    static auto* systems = new std::vector<EventSystem*>();  // the most recently enabled last
+    return *systems;
 }
 
 // Graphics of one root canvas in draw order, nested canvases included.

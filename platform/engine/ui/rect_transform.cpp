@@ -20,22 +20,46 @@ glm::vec2 RectTransform::OffsetMax() const {
     return _anchoredPosition + _sizeDelta * (glm::vec2(1.0f) - _pivot);
 }
 
+void RectTransform::SetAnchorMin(glm::vec2 anchor) {
+    glm::vec2 before = GetRect().Size();
+    _anchorMin = anchor;
+    SizeChanged(before);
+}
+
+void RectTransform::SetAnchorMax(glm::vec2 anchor) {
+    glm::vec2 before = GetRect().Size();
+    _anchorMax = anchor;
+    SizeChanged(before);
+}
+
+void RectTransform::SetSizeDelta(glm::vec2 size) {
+    glm::vec2 before = GetRect().Size();
+    _sizeDelta = size;
+    SizeChanged(before);
+}
+
+void RectTransform::SizeChanged(glm::vec2 before) {
+    if (GetRect().Size() != before) LayoutRebuilder::MarkLayoutForRebuild(this);
+}
+
 void RectTransform::SetOffsetMin(glm::vec2 offset) {
     glm::vec2 max = OffsetMax();
-    _sizeDelta = max - offset;
+    SetSizeDelta(max - offset);
     _anchoredPosition = offset + _sizeDelta * _pivot;
 }
 
 void RectTransform::SetOffsetMax(glm::vec2 offset) {
     glm::vec2 min = OffsetMin();
-    _sizeDelta = offset - min;
+    SetSizeDelta(offset - min);
     _anchoredPosition = min + _sizeDelta * _pivot;
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(RectAxis axis, float size) {
     int i = axis == RectAxis::Horizontal ? 0 : 1;
     float parentSize = i == 0 ? ParentRect().width : ParentRect().height;
-    _sizeDelta[i] = size - parentSize * (_anchorMax[i] - _anchorMin[i]);
+    glm::vec2 sizeDelta = _sizeDelta;
+    sizeDelta[i] = size - parentSize * (_anchorMax[i] - _anchorMin[i]);
+    SetSizeDelta(sizeDelta);
 }
 
 Rect RectTransform::GetRect() const {

@@ -36,16 +36,16 @@ class RectTransform : public Transform {
     static RectTransform* Ensure(Object* object);
 
     glm::vec2 AnchorMin() const { return _anchorMin; }
-    void SetAnchorMin(glm::vec2 anchor) { _anchorMin = anchor; }
+    void SetAnchorMin(glm::vec2 anchor);
     glm::vec2 AnchorMax() const { return _anchorMax; }
-    void SetAnchorMax(glm::vec2 anchor) { _anchorMax = anchor; }
+    void SetAnchorMax(glm::vec2 anchor);
     glm::vec2 Pivot() const { return _pivot; }
     // The rectangle moves around the anchored position (which stays).
     void SetPivot(glm::vec2 pivot) { _pivot = pivot; }
     glm::vec2 AnchoredPosition() const { return _anchoredPosition; }
     void SetAnchoredPosition(glm::vec2 position) { _anchoredPosition = position; }
     glm::vec2 SizeDelta() const { return _sizeDelta; }
-    void SetSizeDelta(glm::vec2 size) { _sizeDelta = size; }
+    void SetSizeDelta(glm::vec2 size);
 
     glm::vec2 OffsetMin() const;
     glm::vec2 OffsetMax() const;
@@ -79,6 +79,8 @@ class RectTransform : public Transform {
     void OnChildrenChanged() override;
 
   private:
+    // A change of this rectangle's size relays out what its own layout controllers place.
+    void SizeChanged(glm::vec2 before);
     Rect ParentRect() const;
     glm::vec2 AnchorPoint() const;
 

@@ -146,17 +146,16 @@ void ScrollRect::SetNormalizedAxis(float value, int axis) {
     _velocity[axis] = 0.0f;
 }
 
-bool ScrollRect::LocalCursor(const PointerEventData& data, glm::vec2& local) const {
-    return Viewport()->ScreenPointToLocalPoint(data.position, local);
-}
-
 void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
     _velocity = glm::vec2(0.0f);
 }
 
 void ScrollRect::OnBeginDrag(PointerEventData& data) {
     RectTransform* content = Content();
-    if (!content || !LocalCursor(data, _pointerStartLocalCursor)) return;
+    // From the press, so that the content keeps to the finger over the drag threshold too.
+    if (!content ||
+        !Viewport()->ScreenPointToLocalPoint(data.pressPosition, _pointerStartLocalCursor))
+        return;
     _contentStartPosition = content->AnchoredPosition();
     _dragging = true;
 }
@@ -164,7 +163,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& data) {
 void ScrollRect::OnDrag(PointerEventData& data) {
     RectTransform* content = Content();
     glm::vec2 cursor;
-    if (!_dragging || !content || !LocalCursor(data, cursor)) return;
+    if (!_dragging || !content || !Viewport()->ScreenPointToLocalPoint(data.position, cursor))
+        return;
     glm::vec2 position = _contentStartPosition + (cursor - _pointerStartLocalCursor);
     glm::vec2 offset = CalculateOffset(position - content->AnchoredPosition());
     position += offset;

@@ -94,7 +94,6 @@ class ScrollRect : public Behaviour,
     glm::vec2 CalculateOffset(glm::vec2 delta) const;
     void SetContentAnchoredPosition(glm::vec2 position);
     void SetNormalizedAxis(float value, int axis);
-    bool LocalCursor(const PointerEventData& data, glm::vec2& local) const;
 
     WeakRef<RectTransform> _content;
     WeakRef<RectTransform> _viewport;

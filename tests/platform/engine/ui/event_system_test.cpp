@@ -19,8 +19,8 @@ using engine::InputSimulator;
 
 class EventSystemTest : public ::testing::Test, public testing_support::UiFixture {
   protected:
-    engine::Button* MakeButton(const std::string& name, float x, float y, float w, float h, int& clicks,
-                               engine::Object* parent = nullptr) {
+    engine::Button* MakeButton(const std::string& name, float x, float y, float w, float h,
+                               int& clicks, engine::Object* parent = nullptr) {
         engine::Object* object = Element(name, x, y, w, h, parent);
         object->AddComponent<engine::Image>();
         auto* button = object->AddComponent<engine::Button>();
@@ -173,8 +173,9 @@ TEST_F(EventSystemTest, DragEventsGoToTheNearestHandlerAboveTheElementPressed) {
     InputSimulator::Drag({100, 100}, {400, 100}, 3);  // moves of 100 pixels
     InputSimulator::Drag({100, 100}, {105, 100}, 1);  // under the threshold: no drag
     scene.RunFrames(8);
-    EXPECT_EQ(recorder->log, (std::vector<std::string>{"begin 100->200", "drag 100->200", "drag 100->300",
-                                                       "drag 100->400", "end 100->400"}));
+    EXPECT_EQ(recorder->log,
+              (std::vector<std::string>{"begin 100->200", "drag 100->200", "drag 100->300",
+                                        "drag 100->400", "end 100->400"}));
 }
 
 }  // namespace

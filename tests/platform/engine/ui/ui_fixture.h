@@ -15,11 +15,13 @@ struct UiFixture {
     TestScene scene;
     engine::Object* root = scene.CreateObject("Canvas");
     engine::Canvas* canvas = root->AddComponent<engine::Canvas>();
-    engine::EventSystem* events = scene.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
+    engine::EventSystem* events =
+        scene.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
 
-    // A child of `parent` (the canvas by default) covering x..x+w, y..y+h of its parent's rectangle,
-    // measured from the parent's bottom-left corner.
-    engine::Object* Element(std::string name, float x, float y, float w, float h, engine::Object* parent = nullptr) {
+    // A child of `parent` (the canvas by default) covering x..x+w, y..y+h of its parent's
+    // rectangle, measured from the parent's bottom-left corner.
+    engine::Object* Element(std::string name, float x, float y, float w, float h,
+                            engine::Object* parent = nullptr) {
         engine::Object* object = (parent ? parent : root)->CreateChild(std::move(name));
         auto* rect = engine::RectTransform::Ensure(object);
         rect->SetAnchorMin({0.0f, 0.0f});
