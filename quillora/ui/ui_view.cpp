@@ -8,9 +8,10 @@
 
 namespace quillora {
 
+UIView::UIView() : _rectTransform(engine::RectTransform::Ensure(GetObject())) {}
+
 void UIView::Awake() {
     _canvas = GetComponent<engine::Canvas>();
-    _rectTransform = engine::RectTransform::Ensure(GetObject());
     if (!_canvas.IsAlive()) engine::Debug::LogError("UIView " + Name() + " has no canvas");
     SetCanvasEnabled(false);
 }

@@ -32,6 +32,8 @@ class UIView : public engine::Behaviour {
   public:
     using Action = std::function<void()>;
 
+    UIView();
+
     // Full show: canvas enabled at once, then OnShow and `callback` at the end.
     void ShowView(Action callback = {});
     // Full hide: at the end the canvas is disabled, then OnHide and `callback`.
