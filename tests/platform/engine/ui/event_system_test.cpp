@@ -110,10 +110,15 @@ TEST_F(EventSystemTest, ElementsThatTakeNoPointerDoNotBlockWhatIsBelow) {
     front->SetInteractable(true);
     group->SetBlocksRaycasts(true);
     group->SetInteractable(false);
+    group->SetAlpha(0.5f);
     InputSimulator::Tap({100, 100});
     scene.RunFrames(2);
     EXPECT_EQ(frontClicks, 0);
     EXPECT_EQ(front->CurrentSelectionState(), engine::SelectionState::Disabled);
+    // Drawn with the disabled tint and the group's alpha; the image's own colour is untouched.
+    auto* image = front->GetComponent<engine::Image>();
+    EXPECT_FLOAT_EQ(image->DrawnColor().a, front->Colors().disabledColor.a * 0.5f);
+    EXPECT_EQ(image->GetColor(), engine::Color::White());
 }
 
 TEST_F(EventSystemTest, ClippedChildrenTakeNoPointerOutsideTheMask) {
