@@ -84,6 +84,12 @@ TEST_F(EventSystemTest, RaycastIsTopmostFirstAcrossCanvasesAndHierarchy) {
     EXPECT_EQ(NamesAt({100, 100}), (std::vector<std::string>{"Front", "Panel", "Back", "Popup"}));
     overlayCanvas->SetEnabled(false);
     EXPECT_EQ(NamesAt({100, 100}), (std::vector<std::string>{"Front", "Panel", "Back"}));
+    auto* nested = panel->AddComponent<engine::Canvas>();  // a panel with a canvas of its own
+    nested->SetEnabled(false);
+    EXPECT_EQ(NamesAt({100, 100}), (std::vector<std::string>{"Back"}));
+    nested->SetEnabled(true);
+    EXPECT_EQ(panel->GetComponent<engine::RectTransform>()->Width(), 400.0f)
+        << "laid out as placed";
     panel->GetComponent<engine::Image>()->SetRaycastTarget(false);
     EXPECT_EQ(NamesAt({350, 350}), (std::vector<std::string>{"Back"}));
     canvas->SetEnabled(false);
