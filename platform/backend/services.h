@@ -27,7 +27,8 @@ class Services {
     virtual std::shared_ptr<Messaging> GetMessaging() = 0;
     virtual std::shared_ptr<Analytics> GetAnalytics() = 0;
 
-    // The instance in force; null until one is installed.
+    // The instance in force; the REST client of the settings in force when
+    // none is installed.
     static std::shared_ptr<Services> Current();
     // Main thread. Null drops the instance.
     static void SetCurrent(std::shared_ptr<Services> services);

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/backend/exception.h"
-#include "platform/backend/rest/http_client.h"
+#include "platform/backend/rest/http_transport.h"
 
 namespace backend {
 

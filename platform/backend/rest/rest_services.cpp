@@ -1,0 +1,30 @@
+#include "platform/backend/rest/rest_services.h"
+
+#include <utility>
+
+#include "platform/backend/rest/rest_analytics.h"
+#include "platform/backend/rest/rest_app.h"
+#include "platform/backend/rest/rest_auth.h"
+#include "platform/backend/rest/rest_database.h"
+#include "platform/backend/rest/rest_links.h"
+#include "platform/backend/rest/rest_messaging.h"
+#include "platform/backend/rest/rest_storage.h"
+
+namespace backend {
+
+RestServices::RestServices(Endpoints endpoints) {
+    auto shared = std::make_shared<const Endpoints>(std::move(endpoints));
+    _app = std::make_shared<RestApp>(shared);
+    _auth = std::make_shared<RestAuth>(shared);
+    _database = std::make_shared<RestDatabase>(shared, _auth);
+    _storage = std::make_shared<RestStorage>(shared, _auth);
+    _links = std::make_shared<RestLinks>(shared);
+    _messaging = std::make_shared<RestMessaging>(shared);
+    _analytics = std::make_shared<RestAnalytics>(shared);
+}
+
+std::shared_ptr<Auth> RestServices::GetAuth() {
+    return _auth;
+}
+
+}  // namespace backend
