@@ -147,8 +147,8 @@ TEST_F(RestAuthTest, AccountRequestsUseTheIdTokenAndEndWithTheSession) {
     auto user = signIn.Result();
 
     auto email = user->UpdateEmailAsync("new@example.test");
-    auto profile = user->UpdateUserProfileAsync({"Bea"});
     ASSERT_TRUE(Await(email));
+    auto profile = user->UpdateUserProfileAsync({"Bea"});
     ASSERT_TRUE(Await(profile));
     EXPECT_TRUE(email.IsCompletedSuccessfully());
     EXPECT_EQ(user->Email(), "new@example.test");
