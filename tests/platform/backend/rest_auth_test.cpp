@@ -130,7 +130,7 @@ TEST_F(RestAuthTest, FailuresCarryTheServicesCodeInsideTheAggregate) {
     }
     EXPECT_EQ(services->GetAuth()->CurrentUser(), nullptr);
 
-    engine::testing_web::RefusingPort refusing;
+    testing_support::RefusingPort refusing;
     Endpoints nowhere = server.ClientEndpoints();
     nowhere.auth = "http://127.0.0.1:" + std::to_string(refusing.Port());
     auto offline =

@@ -22,7 +22,7 @@
 namespace backend::testing_rest {
 namespace {
 
-using engine::testing_web::Eventually;
+using testing_support::Eventually;
 
 // Waits for main-thread work that other threads post.
 template <typename Condition>

@@ -13,7 +13,7 @@
 #include "platform/backend/service_exception.h"
 #include "platform/backend/task.h"
 #include "platform/engine/main_thread_queue.h"
-#include "tests/platform/engine/web_test_support.h"
+#include "tests/support/web_test_support.h"
 
 namespace backend::testing_rest {
 
@@ -78,7 +78,7 @@ class FakeServer {
     }
 
   private:
-    engine::testing_web::LoopbackServer _server;
+    testing_support::LoopbackServer _server;
     mutable std::mutex _mutex;
     std::vector<Received> _received;
 };
@@ -86,7 +86,7 @@ class FakeServer {
 // Drains the main-thread queue until `task` has ended or patience runs out.
 template <typename T>
 bool Await(const Task<T>& task) {
-    return engine::testing_web::Eventually([&] {
+    return testing_support::Eventually([&] {
         engine::MainThreadQueue::Instance().Drain();
         return task.IsCompleted();
     });
