@@ -3,10 +3,6 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/backend/rest/endpoints.h"
-#include "platform/backend/rest/rest_services.h"
-#include "platform/engine/settings.h"
-
 namespace backend {
 namespace {
 
@@ -25,10 +21,6 @@ Slot& TheSlot() {
 std::shared_ptr<Services> Services::Current() {
     auto& slot = TheSlot();
     std::lock_guard lock(slot.mutex);
-    if (!slot.services) {
-        slot.services =
-            std::make_shared<RestServices>(Endpoints::FromSettings(engine::Settings::Current()));
-    }
     return slot.services;
 }
 

@@ -23,6 +23,10 @@ RestServices::RestServices(Endpoints endpoints) {
     _analytics = std::make_shared<RestAnalytics>(shared);
 }
 
+std::shared_ptr<RestServices> RestServices::FromSettings(const engine::Settings& settings) {
+    return std::make_shared<RestServices>(Endpoints::FromSettings(settings));
+}
+
 std::shared_ptr<Auth> RestServices::GetAuth() {
     return _auth;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The REST client: every role of the backend against the services named in
-// the settings.
+// the settings. The app installs it at start:
+//
+//     backend::Services::SetCurrent(
+//         backend::RestServices::FromSettings(engine::Settings::Current()));
 #include <memory>
 
 #include "platform/backend/rest/endpoints.h"
@@ -13,6 +16,7 @@ class RestAuth;
 class RestServices : public Services {
   public:
     explicit RestServices(Endpoints endpoints);
+    static std::shared_ptr<RestServices> FromSettings(const engine::Settings& settings);
 
     std::shared_ptr<App> GetApp() override { return _app; }
     std::shared_ptr<Auth> GetAuth() override;
