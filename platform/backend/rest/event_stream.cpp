@@ -52,8 +52,8 @@ void EventStream::Parser::Feed(const char* bytes, std::size_t size, const EventC
     }
 }
 
-EventStream::EventStream(std::string url, EventCallback onEvent)
-    : _url(std::move(url)), _onEvent(std::move(onEvent)) {
+EventStream::EventStream(std::string url, EventCallback onEvent, std::function<void()> onGone)
+    : _url(std::move(url)), _onEvent(std::move(onEvent)), _onGone(std::move(onGone)) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     _thread = std::thread([this] { Run(); });
 }
@@ -76,16 +76,21 @@ bool EventStream::Stopping() {
 void EventStream::Run() {
     std::chrono::seconds pause{1};
     while (!Stopping()) {
-        if (Connect()) pause = std::chrono::seconds{1};
+        long status = Connect();
+        if (status == 404) {
+            if (!Stopping()) _onGone();
+            return;
+        }
+        if (status >= 200 && status < 300) pause = std::chrono::seconds{1};
         std::unique_lock lock(_mutex);
         _wake.wait_for(lock, pause, [this] { return _stopping; });
         pause = std::min(pause * 2, std::chrono::seconds{30});
     }
 }
 
-bool EventStream::Connect() {
+long EventStream::Connect() {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
-    if (!easy) return false;
+    if (!easy) return 0;
     Connection connection{{}, &_onEvent, [this] { return Stopping(); }};
     curl_slist* headers = curl_slist_append(nullptr, "Accept: text/event-stream");
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers,
@@ -104,7 +109,7 @@ bool EventStream::Connect() {
     curl_easy_perform(c);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    return status >= 200 && status < 300;
+    return status;
 }
 
 }  // namespace backend

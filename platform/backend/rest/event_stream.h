@@ -2,7 +2,8 @@
 // A server-sent event stream held open on a thread of its own: the one
 // transfer that outlives any request (the engine's web worker hands bodies
 // over only once they have ended). It reconnects after a drop, waiting
-// longer each time up to half a minute, until it is destroyed.
+// longer each time up to half a minute, until it is destroyed or the
+// server says the stream does not exist (404).
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -16,7 +17,9 @@ class EventStream {
     // Runs on the stream's thread with the data of each event.
     using EventCallback = std::function<void(const std::string& data)>;
 
-    EventStream(std::string url, EventCallback onEvent);
+    // `onGone` runs on the stream's thread when the server answers 404; the
+    // stream then stops trying.
+    EventStream(std::string url, EventCallback onEvent, std::function<void()> onGone);
     // Aborts the transfer and joins the thread; no callback runs after it.
     ~EventStream();
     EventStream(const EventStream&) = delete;
@@ -33,12 +36,13 @@ class EventStream {
 
   private:
     void Run();
-    // One connection, until it drops or the stream stops; true when it got an answer.
-    bool Connect();
+    // One connection, until it drops or the stream stops; the HTTP status (0: no answer).
+    long Connect();
     bool Stopping();
 
     std::string _url;
     EventCallback _onEvent;
+    std::function<void()> _onGone;
     std::mutex _mutex;
     std::condition_variable _wake;
     bool _stopping = false;

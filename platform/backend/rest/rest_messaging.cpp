@@ -58,24 +58,33 @@ void RestMessaging::Listen(const std::string& token) {
     std::string url =
         _endpoints->messaging + "/v1/devices/" + protocol::PercentEncode(token) + ":stream";
     std::weak_ptr<Messaging> weak = weak_from_this();
-    auto stream = std::make_unique<EventStream>(url, [weak](const std::string& data) {
-        auto json = nlohmann::json::parse(data, nullptr, false);
-        if (!json.is_object()) return;
-        PushMessage message;
-        message.from = TextField(json, "from");
-        message.messageId = TextField(json, "message_id");
-        if (auto it = json.find("data"); it != json.end() && it->is_object()) {
-            for (const auto& [key, value] : it->items()) {
-                message.data[key] = value.is_string() ? value.get<std::string>() : value.dump();
+    auto stream = std::make_unique<EventStream>(
+        url,
+        [weak](const std::string& data) {
+            auto json = nlohmann::json::parse(data, nullptr, false);
+            if (!json.is_object()) return;
+            PushMessage message;
+            message.from = TextField(json, "from");
+            message.messageId = TextField(json, "message_id");
+            if (auto it = json.find("data"); it != json.end() && it->is_object()) {
+                for (const auto& [key, value] : it->items()) {
+                    message.data[key] = value.is_string() ? value.get<std::string>() : value.dump();
+                }
             }
-        }
-        // Only the main thread may hold the last reference: the stream's own
-        // thread cannot end the stream.
-        engine::MainThreadQueue::Instance().Post([weak, message = std::move(message)] {
-            if (auto self = std::static_pointer_cast<RestMessaging>(weak.lock()))
-                self->PostMessage(message);
+            // Only the main thread may hold the last reference: the stream's own
+            // thread cannot end the stream.
+            engine::MainThreadQueue::Instance().Post([weak, message = std::move(message)] {
+                if (auto self = std::static_pointer_cast<RestMessaging>(weak.lock()))
+                    self->PostMessage(message);
+            });
+        },
+        [weak] {
+            // The service forgot this device (it was reset): register anew.
+            engine::MainThreadQueue::Instance().Post([weak] {
+                if (auto self = std::static_pointer_cast<RestMessaging>(weak.lock()))
+                    self->StartReceiving();
+            });
         });
-    });
     std::lock_guard lock(_mutex);
     _stream = std::move(stream);
 }

@@ -95,23 +95,38 @@ TEST_F(RestEventsTest, AReceivedShortLinkArrivesAsItsLongLinkAndOthersAsTheyAre)
                                                   server.Url() + "/l/gone"}));
 }
 
+// Answers the delivery stream with one message, then holds it open the way the
+// service does, until the client goes or `done` is set.
+void StreamOneMessage(FakeServer& server, const std::string& token, std::atomic<bool>& done) {
+    server.On(
+        "/fcm.googleapis.com/v1/devices/" + token + ":stream",
+        [&done](const Received&, httplib::Response& response) {
+            response.set_chunked_content_provider(
+                "text/event-stream", [&done](std::size_t, httplib::DataSink& sink) {
+                    static const std::string event =
+                        ": open\n\ndata: {\"from\":\"quillora\",\"data\":{\"albumid\":\"a1\"},"
+                        "\"message_id\":\"m1\"}\n\n";
+                    if (!sink.write(event.data(), event.size())) return false;
+                    while (!done && sink.is_writable())
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    return false;
+                });
+        });
+}
+
 TEST_F(RestEventsTest, TheDeviceRegistersAndReceivesMessagesFromItsStream) {
     std::atomic<bool> done{false};
-    server.Answer("/fcm.googleapis.com/v1/devices:register", 200, R"({"token":"device-1"})");
-    server.On("/fcm.googleapis.com/v1/devices/device-1:stream",
+    std::atomic<int> registrations{0};
+    server.On("/fcm.googleapis.com/v1/devices:register",
               [&](const Received&, httplib::Response& response) {
-                  response.set_chunked_content_provider(
-                      "text/event-stream", [&](std::size_t, httplib::DataSink& sink) {
-                          static const std::string event =
-                              "data: {\"from\":\"quillora\",\"data\":{\"albumid\":\"a1\"},"
-                              "\"message_id\":\"m1\"}\n\n";
-                          if (!sink.write(event.data(), event.size())) return false;
-                          // Held open the way the service holds it, until the client goes.
-                          while (!done && sink.is_writable())
-                              std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                          return false;
-                      });
+                  response.set_content(
+                      nlohmann::json{{"token", "device-" + std::to_string(++registrations)}}.dump(),
+                      "application/json");
               });
+    // The service forgot the first registration (it was reset): the device registers anew.
+    server.Answer("/fcm.googleapis.com/v1/devices/device-1:stream", 404,
+                  R"({"error":{"code":404,"message":"UNREGISTERED"}})");
+    StreamOneMessage(server, "device-2", done);
     Start();
     auto messaging = services->GetMessaging();
     std::vector<std::string> tokens;
@@ -120,11 +135,10 @@ TEST_F(RestEventsTest, TheDeviceRegistersAndReceivesMessagesFromItsStream) {
     auto onMessage =
         messaging->SubscribeMessageReceived([&](const auto& m) { messages.push_back(m); });
     ASSERT_TRUE(Drained([&] { return !messages.empty(); }));
-    EXPECT_EQ(tokens, (std::vector<std::string>{"device-1"}));
+    EXPECT_EQ(tokens, (std::vector<std::string>{"device-1", "device-2"}));
     EXPECT_EQ(messages[0].from, "quillora");
     EXPECT_EQ(messages[0].data, (std::map<std::string, std::string>{{"albumid", "a1"}}));
     EXPECT_EQ(nlohmann::json::parse(server.Requests().at(0).body)["platform"], "other");
-    services.reset();  // ends the stream
     done = true;
 }
 
