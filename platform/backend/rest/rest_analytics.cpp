@@ -9,15 +9,12 @@
 
 #include "platform/backend/rest/rest_call.h"
 #include "platform/backend/rest/rest_errors.h"
-#include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/main_thread_queue.h"
 #include "platform/protocol/percent_encoding.h"
 
 namespace backend {
 namespace {
-
-constexpr const char* kInstanceIdFile = "backend-app-instance-id";
 
 std::string NewInstanceId() {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -29,19 +26,23 @@ std::string NewInstanceId() {
 
 }  // namespace
 
-RestAnalytics::RestAnalytics(std::shared_ptr<const Endpoints> endpoints)
-    : _endpoints(std::move(endpoints)) {}
+RestAnalytics::RestAnalytics(std::shared_ptr<const Endpoints> endpoints,
+                             std::filesystem::path instanceIdFile)
+    : _endpoints(std::move(endpoints)), _instanceIdFile(std::move(instanceIdFile)) {}
 
 const std::string& RestAnalytics::InstanceId() {
     if (!_instanceId.empty()) return _instanceId;
-    auto file = engine::Application::PersistentDataPath() / kInstanceIdFile;
-    std::ifstream in(file);
-    std::getline(in, _instanceId);
+    if (!_instanceIdFile.empty()) {
+        std::ifstream in(_instanceIdFile);
+        std::getline(in, _instanceId);
+    }
     if (_instanceId.empty()) {
         _instanceId = NewInstanceId();
-        std::error_code ec;
-        std::filesystem::create_directories(file.parent_path(), ec);
-        std::ofstream(file) << _instanceId << '\n';
+        if (!_instanceIdFile.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(_instanceIdFile.parent_path(), ec);
+            std::ofstream(_instanceIdFile) << _instanceId << '\n';
+        }
     }
     return _instanceId;
 }

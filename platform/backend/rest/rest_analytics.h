@@ -1,8 +1,8 @@
 #pragma once
 // Analytics events sent over the REST protocol, one request per event, under
-// an app instance id made on first start and kept in the data folder.
+// an app instance id made on first start and kept in a file.
+#include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/backend/analytics.h"
@@ -12,7 +12,8 @@ namespace backend {
 
 class RestAnalytics : public Analytics {
   public:
-    explicit RestAnalytics(std::shared_ptr<const Endpoints> endpoints);
+    // `instanceIdFile` keeps the id across runs; empty: a new id each run.
+    RestAnalytics(std::shared_ptr<const Endpoints> endpoints, std::filesystem::path instanceIdFile);
 
   protected:
     void Send(const std::string& name, const std::vector<Parameter>& parameters) override;
@@ -21,6 +22,7 @@ class RestAnalytics : public Analytics {
     const std::string& InstanceId();
 
     std::shared_ptr<const Endpoints> _endpoints;
+    std::filesystem::path _instanceIdFile;
     std::string _instanceId;  // main thread
 };
 

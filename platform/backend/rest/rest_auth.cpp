@@ -31,9 +31,16 @@ ServiceException NoSignedInUser() {
     return {static_cast<int>(AuthError::NoSignedInUser), AuthErrorText(AuthError::NoSignedInUser)};
 }
 
+bool IsNetworkFailure(const AggregateException& error) {
+    const auto& inner = error.InnerExceptions();
+    auto* service = inner.empty() ? nullptr : dynamic_cast<const ServiceException*>(inner[0].get());
+    return service && service->ErrorCode() == static_cast<int>(AuthError::NetworkRequestFailed);
+}
+
 }  // namespace
 
-RestAuth::RestAuth(std::shared_ptr<const Endpoints> endpoints) : _endpoints(std::move(endpoints)) {}
+RestAuth::RestAuth(std::shared_ptr<const Endpoints> endpoints, std::filesystem::path sessionFile)
+    : _endpoints(std::move(endpoints)), _sessionFile(std::move(sessionFile)) {}
 
 std::shared_ptr<User> RestAuth::CurrentUser() const {
     std::lock_guard lock(_mutex);
@@ -91,6 +98,7 @@ std::shared_ptr<User> RestAuth::Adopt(const nlohmann::json& answer, std::string 
         _idToken = TextField(answer, "idToken");
         _refreshToken = TextField(answer, "refreshToken");
         _expires = Clock::now() + Lifetime(answer, "expiresIn");
+        SaveLocked();
     }
     PostStateChanged();
     return user;
@@ -104,11 +112,40 @@ void RestAuth::EndSession(const RestUser* user) {
     {
         std::lock_guard lock(_mutex);
         if (user && _user.get() != user) return;
-        _user.reset();
-        _idToken.clear();
-        _refreshToken.clear();
+        ClearLocked();
     }
     PostStateChanged();
+}
+
+void RestAuth::EndSessionOf(const std::string& refreshToken) {
+    {
+        std::lock_guard lock(_mutex);
+        if (!_user || _refreshToken != refreshToken) return;
+        ClearLocked();
+    }
+    PostStateChanged();
+}
+
+void RestAuth::ClearLocked() {
+    _user.reset();
+    _idToken.clear();
+    _refreshToken.clear();
+    _sessionFile.Forget();
+}
+
+void RestAuth::SaveLocked() {
+    if (_user) _sessionFile.Save({_user->Info(), _refreshToken});
+}
+
+void RestAuth::RestoreSession() {
+    auto saved = _sessionFile.Load();
+    if (!saved) return;
+    std::lock_guard lock(_mutex);
+    _user = std::make_shared<RestUser>(std::static_pointer_cast<RestAuth>(shared_from_this()),
+                                       saved->info);
+    _refreshToken = saved->refreshToken;
+    _idToken.clear();
+    _expires = {};  // a new ID token at the first request
 }
 
 Task<std::string> RestAuth::FreshIdToken() {
@@ -127,18 +164,30 @@ Task<std::string> RestAuth::FreshIdToken() {
     request.body =
         "grant_type=refresh_token&refresh_token=" + protocol::PercentEncode(refreshToken);
     auto self = std::static_pointer_cast<RestAuth>(shared_from_this());
-    return Then<std::string>(CallJson(std::move(request), AuthFailure),
-                             [self, refreshToken](const nlohmann::json& answer) {
-                                 std::string idToken = TextField(answer, "id_token");
-                                 std::lock_guard lock(self->_mutex);
-                                 // A sign-in in between keeps its own tokens.
-                                 if (self->_refreshToken == refreshToken && !idToken.empty()) {
-                                     self->_idToken = idToken;
-                                     self->_refreshToken = TextField(answer, "refresh_token");
-                                     self->_expires = Clock::now() + Lifetime(answer, "expires_in");
-                                 }
-                                 return idToken;
-                             });
+    TaskCompletionSource<std::string> source;
+    OnTaskEnded(CallJson(std::move(request), AuthFailure),
+                [self, refreshToken, source](const Task<nlohmann::json>& task) {
+                    // The service refused the refresh token (the account is gone or
+                    // disabled): the session is over. Without an answer it is kept.
+                    if (task.IsFaulted() && !IsNetworkFailure(*task.Exception())) {
+                        self->EndSessionOf(refreshToken);
+                    }
+                    if (ForwardUnsuccessful(task, source)) return;
+                    const auto& answer = task.Result();
+                    std::string idToken = TextField(answer, "id_token");
+                    {
+                        std::lock_guard lock(self->_mutex);
+                        // A sign-in in between keeps its own tokens.
+                        if (self->_refreshToken == refreshToken && !idToken.empty()) {
+                            self->_idToken = idToken;
+                            self->_refreshToken = TextField(answer, "refresh_token");
+                            self->_expires = Clock::now() + Lifetime(answer, "expires_in");
+                            self->SaveLocked();
+                        }
+                    }
+                    source.TrySetResult(idToken);
+                });
+    return source.GetTask();
 }
 
 Task<nlohmann::json> RestAuth::UserCall(const RestUser* user, const std::string& call,
@@ -169,6 +218,7 @@ void RestAuth::AdoptUpdate(const RestUser* user, const nlohmann::json& answer) {
         _refreshToken = TextField(answer, "refreshToken");
         _expires = Clock::now() + Lifetime(answer, "expiresIn");
     }
+    SaveLocked();
 }
 
 }  // namespace backend

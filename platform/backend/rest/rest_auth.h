@@ -3,6 +3,7 @@
 // network's token), the session's tokens (refreshed before they run out) and
 // the signed-in user's account requests.
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json_fwd.hpp>
@@ -10,6 +11,7 @@
 
 #include "platform/backend/auth.h"
 #include "platform/backend/rest/endpoints.h"
+#include "platform/backend/rest/session_file.h"
 
 namespace backend {
 
@@ -17,7 +19,12 @@ class RestUser;
 
 class RestAuth : public Auth {
   public:
-    explicit RestAuth(std::shared_ptr<const Endpoints> endpoints);
+    // `sessionFile` keeps the session across runs; empty: this run only.
+    RestAuth(std::shared_ptr<const Endpoints> endpoints, std::filesystem::path sessionFile);
+
+    // Once, after construction: signs in the session kept by an earlier run
+    // (no request; its ID token is renewed at the first request that needs one).
+    void RestoreSession();
 
     std::shared_ptr<User> CurrentUser() const override;
     Task<std::shared_ptr<User>> CreateUserWithEmailAndPasswordAsync(
@@ -48,8 +55,14 @@ class RestAuth : public Auth {
     // Keeps the fields of an update answer; the state notification does not follow.
     void AdoptUpdate(const RestUser* user, const nlohmann::json& answer);
     void EndSession(const RestUser* user);
+    // Ends the session if it still holds `refreshToken`.
+    void EndSessionOf(const std::string& refreshToken);
+    // With _mutex held.
+    void ClearLocked();
+    void SaveLocked();
 
     std::shared_ptr<const Endpoints> _endpoints;
+    SessionFile _sessionFile;
     mutable std::mutex _mutex;
     std::shared_ptr<RestUser> _user;
     std::string _idToken;

@@ -4,6 +4,7 @@
 //
 //     backend::Services::SetCurrent(
 //         backend::RestServices::FromSettings(engine::Settings::Current()));
+#include <filesystem>
 #include <memory>
 
 #include "platform/backend/rest/endpoints.h"
@@ -15,7 +16,10 @@ class RestAuth;
 
 class RestServices : public Services {
   public:
-    explicit RestServices(Endpoints endpoints);
+    // `dataFolder` keeps what lasts across runs (the signed-in session, the
+    // analytics instance id); empty: nothing is kept.
+    RestServices(Endpoints endpoints, std::filesystem::path dataFolder);
+    // In the app's persistent data folder.
     static std::shared_ptr<RestServices> FromSettings(const engine::Settings& settings);
 
     std::shared_ptr<App> GetApp() override { return _app; }

@@ -1,6 +1,7 @@
 // The REST client's accounts against a loopback fake of the service.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/backend/database.h"
 #include "platform/backend/database_reference.h"
 #include "tests/platform/backend/rest_fake_server.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_scene.h"
 
 namespace backend::testing_rest {
@@ -37,11 +39,12 @@ class RestAuthTest : public ::testing::Test {
                       R"({"localId":"u1","email":"new@example.test","displayName":"Bea"})");
         server.Answer(prefix + "delete", 200, "{}");
         server.Start();
-        services = std::make_shared<RestServices>(server.ClientEndpoints());
+        services = std::make_shared<RestServices>(server.ClientEndpoints(), data.Path());
         auth = services->GetAuth();
     }
 
     testing_support::TestScene scene;
+    testing_support::TempDir data;
     FakeServer server;
     std::shared_ptr<RestServices> services;
     std::shared_ptr<Auth> auth;
@@ -76,6 +79,8 @@ TEST_F(RestAuthTest, SignUpSignsInReportsTheStateAndSignOutEndsIt) {
     scene.RunFrames(1);
     EXPECT_EQ(auth->CurrentUser(), nullptr);
     EXPECT_EQ(reports, (std::vector<std::string>{"nobody", "u1", "nobody"}));
+    EXPECT_FALSE(std::filesystem::exists(data.Path() / "backend-session.json"))
+        << "a signed-out session is not restored";
 }
 
 TEST_F(RestAuthTest, FacebookCredentialGoesInThePostBodyAndNamesTheProvider) {
@@ -104,7 +109,7 @@ TEST_F(RestAuthTest, FailuresCarryTheServicesCodeInsideTheAggregate) {
                       "application/json");
               });
     server.Start();
-    services = std::make_shared<RestServices>(server.ClientEndpoints());
+    services = std::make_shared<RestServices>(server.ClientEndpoints(), data.Path());
     const struct {
         const char* message;
         AuthError code;
@@ -133,9 +138,9 @@ TEST_F(RestAuthTest, FailuresCarryTheServicesCodeInsideTheAggregate) {
     testing_support::RefusingPort refusing;
     Endpoints nowhere = server.ClientEndpoints();
     nowhere.auth = "http://127.0.0.1:" + std::to_string(refusing.Port());
-    auto offline =
-        std::make_shared<RestServices>(nowhere)->GetAuth()->SignInWithEmailAndPasswordAsync(
-            "a@b.test", "x");
+    auto offline = std::make_shared<RestServices>(nowhere, "")
+                       ->GetAuth()
+                       ->SignInWithEmailAndPasswordAsync("a@b.test", "x");
     ASSERT_TRUE(Await(offline));
     EXPECT_EQ(ErrorCode(offline), static_cast<int>(AuthError::NetworkRequestFailed));
 }
@@ -194,6 +199,55 @@ TEST_F(RestAuthTest, AnExpiringTokenIsRenewedBeforeTheRequestThatNeedsIt) {
     EXPECT_EQ(requests[1].body, "grant_type=refresh_token&refresh_token=refresh-1");
     EXPECT_EQ(requests[2].query["auth"], "id-2");
     EXPECT_EQ(requests[3].query["auth"], "id-2") << "the renewed token lasts";
+}
+
+TEST_F(RestAuthTest, TheSessionOutlivesARestartUntilTheServiceRefusesIt) {
+    std::mutex mutex;  // the server answers on its own thread
+    int refreshStatus = 200;
+    server.On("/securetoken.googleapis.com/v1/token", [&](const Received&, httplib::Response& r) {
+        std::lock_guard lock(mutex);
+        r.status = refreshStatus;
+        r.set_content(refreshStatus == 200
+                          ? R"({"id_token":"id-2","refresh_token":"refresh-2","expires_in":"3600"})"
+                          : R"({"error":{"code":400,"message":"INVALID_REFRESH_TOKEN"}})",
+                      "application/json");
+    });
+    server.Answer("/users/u1.json", 200, "null");
+    StartWith(SignInAnswer());
+    ASSERT_TRUE(Await(auth->SignInWithEmailAndPasswordAsync("ann@example.test", "secret1")));
+    auto file = data.Path() / "backend-session.json";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // The next run: signed in at once, its first request renews the ID token.
+    auto restarted = std::make_shared<RestServices>(server.ClientEndpoints(), data.Path());
+    auto user = restarted->GetAuth()->CurrentUser();
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->UserId(), "u1");
+    EXPECT_EQ(user->Email(), "ann@example.test");
+    EXPECT_EQ(user->ProviderId(), "password");
+    auto read = restarted->GetDatabase()->GetReference("users/u1").GetValueAsync();
+    ASSERT_TRUE(Await(read));
+    EXPECT_TRUE(read.IsCompletedSuccessfully());
+    EXPECT_EQ(server.Requests().back().query["auth"], "id-2");
+    EXPECT_EQ(server.Requests().end()[-2].body, "grant_type=refresh_token&refresh_token=refresh-1");
+
+    // A run after that: the account was removed meanwhile, so the session ends.
+    {
+        std::lock_guard lock(mutex);
+        refreshStatus = 400;
+    }
+    auto third = std::make_shared<RestServices>(server.ClientEndpoints(), data.Path());
+    std::vector<bool> reports;
+    auto connection = third->GetAuth()->SubscribeStateChanged(
+        [&] { reports.push_back(third->GetAuth()->CurrentUser() != nullptr); });
+    auto refused = third->GetDatabase()->GetReference("users/u1").GetValueAsync();
+    ASSERT_TRUE(Await(refused));
+    scene.RunFrames(1);
+    EXPECT_TRUE(refused.IsFaulted());
+    EXPECT_EQ(reports, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace

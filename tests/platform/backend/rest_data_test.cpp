@@ -26,7 +26,7 @@ class RestDataTest : public ::testing::Test {
             "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword", 200,
             R"({"localId":"u1","email":"a@b.test","idToken":"id-1","refreshToken":"r","expiresIn":"3600"})");
         server.Start();
-        services = std::make_shared<RestServices>(server.ClientEndpoints());
+        services = std::make_shared<RestServices>(server.ClientEndpoints(), "");
         if (signIn) {
             ASSERT_TRUE(
                 Await(services->GetAuth()->SignInWithEmailAndPasswordAsync("a@b.test", "x")));

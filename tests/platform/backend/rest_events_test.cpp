@@ -16,7 +16,7 @@
 #include "platform/engine/settings.h"
 #include "platform/social/dev_identity_login.h"
 #include "tests/platform/backend/rest_fake_server.h"
-#include "tests/support/temp_data_path.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_scene.h"
 
 namespace backend::testing_rest {
@@ -37,10 +37,11 @@ class RestEventsTest : public ::testing::Test {
   protected:
     void Start() {
         server.Start();
-        services = std::make_shared<RestServices>(server.ClientEndpoints());
+        services = std::make_shared<RestServices>(server.ClientEndpoints(), data.Path());
     }
 
     testing_support::TestScene scene;
+    testing_support::TempDir data;
     FakeServer server;
     std::shared_ptr<RestServices> services;
 };
@@ -156,12 +157,11 @@ TEST(EventStreamParserTest, EventsSurviveAnySplitOfTheBytes) {
 }
 
 TEST_F(RestEventsTest, AnalyticsEventsGoOutUnderOneKeptInstanceId) {
-    testing_support::TempDataPath data;
     server.Answer("/mp/collect", 204, "");
     Start();
     services->GetAnalytics()->LogEvent("login", {{"method", "password"}});
     services->GetAnalytics()->LogEvent("bad-name", {});  // refused here, never sent
-    auto again = std::make_shared<RestServices>(server.ClientEndpoints());
+    auto again = std::make_shared<RestServices>(server.ClientEndpoints(), data.Path());
     again->GetAnalytics()->LogEvent("share", {{"content_type", "album"}, {"item_id", "a1"}});
     ASSERT_TRUE(Eventually([&] { return server.Requests().size() == 2; }));
 
