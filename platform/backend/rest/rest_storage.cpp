@@ -74,8 +74,8 @@ Task<StorageMetadata> RestStorage::PutFileAsync(const std::string& path,
         if (ok) {
             bytes.TrySetResult(std::move(data));
         } else {
-            // No request was made: the status-like code of a bad request.
-            bytes.TrySetException(std::make_shared<ServiceException>(400, std::move(error)));
+            // No request was made, so no answer: code 0, as without a connection.
+            bytes.TrySetException(std::make_shared<ServiceException>(0, std::move(error)));
         }
     });
     auto self = std::static_pointer_cast<RestStorage>(shared_from_this());
