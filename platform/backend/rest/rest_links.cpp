@@ -63,8 +63,8 @@ void RestLinks::SimulateReceived(const std::string& url) {
         return;
     }
     HttpRequest request;
-    request.url =
-        _endpoints->links + "/v1/shortLinks/" + protocol::PercentEncode(suffix) + ":resolve";
+    request.url = _endpoints->links + "/v1/shortLinks/" + protocol::PercentEncode(suffix) +
+                  ":resolve?key=" + protocol::PercentEncode(_endpoints->apiKey);
     auto self = std::static_pointer_cast<RestLinks>(shared_from_this());
     OnTaskEnded(CallJson(std::move(request), ServiceFailure),
                 [self, url](const Task<nlohmann::json>& task) {

@@ -91,6 +91,7 @@ TEST_F(RestEventsTest, AReceivedShortLinkArrivesAsItsLongLinkAndOthersAsTheyAre)
     ASSERT_TRUE(Drained([&] { return received.size() == 2; }));
     links->SimulateReceived(server.Url() + "/l/gone");
     ASSERT_TRUE(Drained([&] { return received.size() == 3; }));
+    EXPECT_EQ(server.Requests().at(0).query["key"], "test-key");
     EXPECT_EQ(received, (std::vector<std::string>{"https://quillora.app/album?albumid=a1",
                                                   "https://quillora.app/album?albumid=a2",
                                                   server.Url() + "/l/gone"}));
