@@ -39,7 +39,7 @@ Task<ShortDynamicLink> RestLinks::GetShortLinkAsync(const DynamicLinkComponents&
     std::string url =
         _endpoints->links + "/v1/shortLinks?key=" + protocol::PercentEncode(_endpoints->apiKey);
     return Then<ShortDynamicLink>(
-        CallJson(JsonRequest("POST", url, body), AuthFailure), [](const nlohmann::json& answer) {
+        CallJson(JsonRequest("POST", url, body), ServiceFailure), [](const nlohmann::json& answer) {
             ShortDynamicLink link;
             link.url = answer.value("shortLink", "");
             link.previewUrl = answer.value("previewLink", "");
