@@ -1,12 +1,10 @@
 #include "platform/backend/rest/rest_analytics.h"
 
-#include <array>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <utility>
 
+#include "platform/backend/rest/private_file.h"
 #include "platform/backend/rest/rest_call.h"
 #include "platform/backend/rest/rest_errors.h"
 #include "platform/engine/debug.h"
@@ -32,17 +30,10 @@ RestAnalytics::RestAnalytics(std::shared_ptr<const Endpoints> endpoints,
 
 const std::string& RestAnalytics::InstanceId() {
     if (!_instanceId.empty()) return _instanceId;
-    if (!_instanceIdFile.empty()) {
-        std::ifstream in(_instanceIdFile);
-        std::getline(in, _instanceId);
-    }
+    if (!_instanceIdFile.empty()) _instanceId = ReadPrivateFile(_instanceIdFile).value_or("");
     if (_instanceId.empty()) {
         _instanceId = NewInstanceId();
-        if (!_instanceIdFile.empty()) {
-            std::error_code ec;
-            std::filesystem::create_directories(_instanceIdFile.parent_path(), ec);
-            std::ofstream(_instanceIdFile) << _instanceId << '\n';
-        }
+        if (!_instanceIdFile.empty()) WritePrivateFile(_instanceIdFile, _instanceId);
     }
     return _instanceId;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/backend/rest/event_stream.h"
+#include "platform/backend/rest/private_file.h"
 #include "platform/backend/rest/rest_call.h"
 #include "platform/backend/rest/rest_errors.h"
 #include "platform/engine/application.h"
@@ -27,12 +28,24 @@ const char* PlatformName() {
 
 }  // namespace
 
-RestMessaging::RestMessaging(std::shared_ptr<const Endpoints> endpoints)
-    : _endpoints(std::move(endpoints)) {}
+RestMessaging::RestMessaging(std::shared_ptr<const Endpoints> endpoints,
+                             std::filesystem::path tokenFile)
+    : _endpoints(std::move(endpoints)), _tokenFile(std::move(tokenFile)) {}
 
 RestMessaging::~RestMessaging() = default;
 
 void RestMessaging::StartReceiving() {
+    // The token of an earlier run: what was sent meanwhile waits on it.
+    auto saved = _tokenFile.empty() ? std::nullopt : ReadPrivateFile(_tokenFile);
+    if (saved && !saved->empty()) {
+        PostToken(*saved);
+        Listen(*saved, false);
+        return;
+    }
+    Register();
+}
+
+void RestMessaging::Register() {
     auto request = JsonRequest("POST", _endpoints->messaging + "/v1/devices:register",
                                {{"platform", PlatformName()}});
     std::weak_ptr<Messaging> weak = weak_from_this();
@@ -49,12 +62,13 @@ void RestMessaging::StartReceiving() {
                     [why] { engine::Debug::LogWarning("Push messages are off: " + why); });
                 return;
             }
+            if (!self->_tokenFile.empty()) WritePrivateFile(self->_tokenFile, token);
             self->PostToken(token);
-            self->Listen(token);
+            self->Listen(token, true);
         });
 }
 
-void RestMessaging::Listen(const std::string& token) {
+void RestMessaging::Listen(const std::string& token, bool registeredNow) {
     std::string url =
         _endpoints->messaging + "/v1/devices/" + protocol::PercentEncode(token) + ":stream";
     std::weak_ptr<Messaging> weak = weak_from_this();
@@ -78,11 +92,21 @@ void RestMessaging::Listen(const std::string& token) {
                     self->PostMessage(message);
             });
         },
-        [weak] {
-            // The service forgot this device (it was reset): register anew.
-            engine::MainThreadQueue::Instance().Post([weak] {
-                if (auto self = std::static_pointer_cast<RestMessaging>(weak.lock()))
-                    self->StartReceiving();
+        [weak, registeredNow] {
+            engine::MainThreadQueue::Instance().Post([weak, registeredNow] {
+                auto self = std::static_pointer_cast<RestMessaging>(weak.lock());
+                if (!self) return;
+                std::error_code ec;
+                if (!self->_tokenFile.empty()) std::filesystem::remove(self->_tokenFile, ec);
+                // A token of an earlier run that the service forgot (it was reset):
+                // register anew. One it has just made and does not know: give up
+                // rather than register in a loop.
+                if (registeredNow) {
+                    engine::Debug::LogWarning(
+                        "Push messages are off: the service does not know its new registration");
+                    return;
+                }
+                self->Register();
             });
         });
     std::lock_guard lock(_mutex);

@@ -1,6 +1,8 @@
 #pragma once
 // Push messages over the REST protocol: the device registers for a token,
-// then holds the token's delivery stream open.
+// then holds the token's delivery stream open. The token is kept for the
+// next run, so that messages sent while the app was closed arrive then.
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -13,16 +15,20 @@ class EventStream;
 
 class RestMessaging : public Messaging {
   public:
-    explicit RestMessaging(std::shared_ptr<const Endpoints> endpoints);
+    // `tokenFile` keeps the token across runs; empty: a new one each run.
+    RestMessaging(std::shared_ptr<const Endpoints> endpoints, std::filesystem::path tokenFile);
     ~RestMessaging() override;
 
   protected:
     void StartReceiving() override;
 
   private:
-    void Listen(const std::string& token);
+    void Register();
+    // `registeredNow`: the token comes from this run's registration, not a file.
+    void Listen(const std::string& token, bool registeredNow);
 
     std::shared_ptr<const Endpoints> _endpoints;
+    std::filesystem::path _tokenFile;
     std::mutex _mutex;
     std::unique_ptr<EventStream> _stream;
 };

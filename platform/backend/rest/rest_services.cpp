@@ -15,16 +15,17 @@ namespace backend {
 
 RestServices::RestServices(Endpoints endpoints, std::filesystem::path dataFolder) {
     auto shared = std::make_shared<const Endpoints>(std::move(endpoints));
+    auto kept = [&](const char* name) {
+        return dataFolder.empty() ? dataFolder : dataFolder / name;
+    };
     _app = std::make_shared<RestApp>(shared);
-    _auth = std::make_shared<RestAuth>(
-        shared, dataFolder.empty() ? dataFolder : dataFolder / "backend-session.json");
+    _auth = std::make_shared<RestAuth>(shared, kept("backend-session.json"));
     _auth->RestoreSession();
     _database = std::make_shared<RestDatabase>(shared, _auth);
     _storage = std::make_shared<RestStorage>(shared, _auth);
     _links = std::make_shared<RestLinks>(shared);
-    _messaging = std::make_shared<RestMessaging>(shared);
-    _analytics = std::make_shared<RestAnalytics>(
-        shared, dataFolder.empty() ? dataFolder : dataFolder / "backend-app-instance-id");
+    _messaging = std::make_shared<RestMessaging>(shared, kept("backend-push-token"));
+    _analytics = std::make_shared<RestAnalytics>(shared, kept("backend-app-instance-id"));
 }
 
 std::shared_ptr<RestServices> RestServices::FromSettings(const engine::Settings& settings) {

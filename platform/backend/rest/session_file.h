@@ -1,8 +1,7 @@
 #pragma once
 // The signed-in session kept across runs of the app, as a phone keeps it in
 // the app's private storage: the account and its refresh token (never the
-// short-lived ID token) in one file of the data folder, readable by its owner
-// only and replaced atomically.
+// short-lived ID token) in one private file of the data folder.
 #include <filesystem>
 #include <optional>
 #include <string>

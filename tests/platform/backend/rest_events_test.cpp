@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -116,7 +117,7 @@ void StreamOneMessage(FakeServer& server, const std::string& token, std::atomic<
         });
 }
 
-TEST_F(RestEventsTest, TheDeviceRegistersAndReceivesMessagesFromItsStream) {
+TEST_F(RestEventsTest, TheDeviceKeepsItsTokenAndRegistersAnewWhenTheServiceForgotIt) {
     std::atomic<bool> done{false};
     std::atomic<int> registrations{0};
     server.On("/fcm.googleapis.com/v1/devices:register",
@@ -125,23 +126,49 @@ TEST_F(RestEventsTest, TheDeviceRegistersAndReceivesMessagesFromItsStream) {
                       nlohmann::json{{"token", "device-" + std::to_string(++registrations)}}.dump(),
                       "application/json");
               });
-    // The service forgot the first registration (it was reset): the device registers anew.
-    server.Answer("/fcm.googleapis.com/v1/devices/device-1:stream", 404,
+    StreamOneMessage(server, "device-1", done);
+    // A token kept from a run before the service was reset.
+    server.Answer("/fcm.googleapis.com/v1/devices/device-0:stream", 404,
                   R"({"error":{"code":404,"message":"UNREGISTERED"}})");
-    StreamOneMessage(server, "device-2", done);
+    std::ofstream(data.Path() / "backend-push-token") << "device-0";
     Start();
-    auto messaging = services->GetMessaging();
     std::vector<std::string> tokens;
     std::vector<PushMessage> messages;
-    auto onToken = messaging->SubscribeTokenReceived([&](const auto& t) { tokens.push_back(t); });
-    auto onMessage =
-        messaging->SubscribeMessageReceived([&](const auto& m) { messages.push_back(m); });
+    auto onToken = services->GetMessaging()->SubscribeTokenReceived(
+        [&](const auto& t) { tokens.push_back(t); });
+    auto onMessage = services->GetMessaging()->SubscribeMessageReceived(
+        [&](const auto& m) { messages.push_back(m); });
     ASSERT_TRUE(Drained([&] { return !messages.empty(); }));
-    EXPECT_EQ(tokens, (std::vector<std::string>{"device-1", "device-2"}));
+    EXPECT_EQ(tokens, (std::vector<std::string>{"device-0", "device-1"}));
     EXPECT_EQ(messages[0].from, "quillora");
     EXPECT_EQ(messages[0].data, (std::map<std::string, std::string>{{"albumid", "a1"}}));
-    EXPECT_EQ(nlohmann::json::parse(server.Requests().at(0).body)["platform"], "other");
+    auto registration = server.Requests().at(1);
+    EXPECT_EQ(registration.path, "/fcm.googleapis.com/v1/devices:register");
+    EXPECT_EQ(nlohmann::json::parse(registration.body)["platform"], "other");
+
+    // The next run listens under the kept token; what was sent meanwhile waits there.
+    auto nextRun = std::make_shared<RestServices>(server.ClientEndpoints(), data.Path());
+    tokens.clear();
+    messages.clear();
+    auto onNextToken = nextRun->GetMessaging()->SubscribeTokenReceived(
+        [&](const auto& t) { tokens.push_back(t); });
+    auto onNextMessage = nextRun->GetMessaging()->SubscribeMessageReceived(
+        [&](const auto& m) { messages.push_back(m); });
+    ASSERT_TRUE(Drained([&] { return !messages.empty(); }));
+    EXPECT_EQ(tokens, (std::vector<std::string>{"device-1"}));
+    EXPECT_EQ(registrations, 1);
     done = true;
+}
+
+TEST_F(RestEventsTest, ANewRegistrationTheServiceDoesNotKnowTurnsMessagesOff) {
+    server.Answer("/fcm.googleapis.com/v1/devices:register", 200, R"({"token":"device-1"})");
+    server.Answer("/fcm.googleapis.com/v1/devices/device-1:stream", 404, "{}");
+    Start();
+    auto onToken = services->GetMessaging()->SubscribeTokenReceived([](const auto&) {});
+    const std::string warning =
+        "Push messages are off: the service does not know its new registration";
+    ASSERT_TRUE(Drained([&] { return scene.Log().Contains(warning); }));
+    EXPECT_EQ(server.Requests().size(), 2u) << "no second registration";
 }
 
 TEST(EventStreamParserTest, EventsSurviveAnySplitOfTheBytes) {
