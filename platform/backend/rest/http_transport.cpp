@@ -6,6 +6,11 @@
 #include "platform/engine/web_worker.h"
 
 namespace backend {
+namespace {
+
+constexpr long kStallSeconds = 60;
+
+}  // namespace
 
 void SendHttp(HttpRequest request, std::function<void(HttpResponse)> done) {
     engine::TransferSpec spec;
@@ -13,6 +18,8 @@ void SendHttp(HttpRequest request, std::function<void(HttpResponse)> done) {
     spec.method = std::move(request.method);
     spec.headers = std::move(request.headers);
     spec.body.assign(request.body.begin(), request.body.end());
+    // A service that stops answering fails the request instead of holding it forever.
+    spec.stallSeconds = kStallSeconds;
     engine::WebWorker::Instance().Start(
         std::move(spec), std::make_shared<engine::TransferControl>(),
         [done = std::move(done)](engine::TransferOutcome outcome) {

@@ -23,7 +23,8 @@ struct HttpResponse {
     bool Ok() const { return status >= 200 && status < 300; }
 };
 
-// Any thread. `done` runs on the web worker thread.
+// Any thread. `done` runs on the web worker thread. A request during which
+// nothing moves for a minute ends without an answer.
 void SendHttp(HttpRequest request, std::function<void(HttpResponse)> done);
 
 // Reads the local file behind a "file://" address on the web worker thread
