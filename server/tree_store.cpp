@@ -1,0 +1,141 @@
+#include "server/tree_store.h"
+
+#include "server/json_fields.h"
+
+namespace server {
+namespace {
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS tree_leaves (
+  path TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+) WITHOUT ROWID;
+)";
+
+std::string Join(const TreePath& path) {
+    std::string joined;
+    for (const auto& key : path) joined += "/" + key;
+    return joined;
+}
+
+// Keys never hold "/", and "0" is the byte after it, so [prefix "/", prefix "0")
+// is exactly the rows below the prefix.
+std::string RangeEnd(const std::string& prefix) {
+    return prefix + "0";
+}
+
+void Place(nlohmann::json& root, std::string_view relative, nlohmann::json leaf) {
+    nlohmann::json* node = &root;
+    std::size_t start = 1;  // past the leading "/"
+    while (start <= relative.size()) {
+        std::size_t end = relative.find('/', start);
+        if (end == std::string_view::npos) end = relative.size();
+        if (!node->is_object()) *node = nlohmann::json::object();
+        node = &(*node)[std::string(relative.substr(start, end - start))];
+        start = end + 1;
+    }
+    *node = std::move(leaf);
+}
+
+void RestoreArrays(nlohmann::json& node) {
+    if (!node.is_object()) return;
+    for (auto& [key, child] : node.items()) RestoreArrays(child);
+    std::size_t index = 0;
+    for (auto& [key, child] : node.items()) {
+        if (key != std::to_string(index)) return;
+        ++index;
+    }
+    nlohmann::json array = nlohmann::json::array();
+    // std::map orders "10" before "2"; place by index instead.
+    array.get_ref<nlohmann::json::array_t&>().resize(index);
+    for (auto& [key, child] : node.items()) array[std::stoul(key)] = std::move(child);
+    node = std::move(array);
+}
+
+}  // namespace
+
+bool TreeStore::Open(const std::filesystem::path& file, const Logger& logger, std::string* error) {
+    std::lock_guard lock(_mutex);
+    return _db.Open(file, kSchema, logger, error);
+}
+
+nlohmann::json TreeStore::Read(const TreePath& path) {
+    std::string prefix = Join(path);
+    nlohmann::json root;
+    std::lock_guard lock(_mutex);
+    {
+        auto exact = _db.Query("SELECT value FROM tree_leaves WHERE path = ?1");
+        exact.Bind(1, prefix);
+        if (exact.Step()) return nlohmann::json::parse(exact.Text(0), nullptr, false);
+    }
+    auto below = _db.Query("SELECT path, value FROM tree_leaves WHERE path > ?1 AND path < ?2");
+    below.Bind(1, prefix + "/").Bind(2, RangeEnd(prefix));
+    while (below.Step()) {
+        std::string leafPath = below.Text(0);
+        Place(root, std::string_view(leafPath).substr(prefix.size()),
+              nlohmann::json::parse(below.Text(1), nullptr, false));
+    }
+    RestoreArrays(root);
+    return root;
+}
+
+bool TreeStore::InsertLeaves(const std::string& prefix, const nlohmann::json& value) {
+    if (value.is_null()) return true;
+    if (value.is_object()) {
+        for (const auto& [key, child] : value.items()) {
+            if (!InsertLeaves(prefix + "/" + key, child)) return false;
+        }
+        return true;
+    }
+    if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (!InsertLeaves(prefix + "/" + std::to_string(i), value[i])) return false;
+        }
+        return true;
+    }
+    auto insert = _db.Query("INSERT OR REPLACE INTO tree_leaves (path, value) VALUES (?1, ?2)");
+    insert.Bind(1, prefix).Bind(2, DumpJson(value));
+    return insert.Run();
+}
+
+bool TreeStore::WriteLocked(const TreePath& path, const nlohmann::json& value) {
+    std::string prefix = Join(path);
+    {
+        auto remove =
+            _db.Query("DELETE FROM tree_leaves WHERE path = ?1 OR (path > ?2 AND path < ?3)");
+        remove.Bind(1, prefix).Bind(2, prefix + "/").Bind(3, RangeEnd(prefix));
+        if (!remove.Run()) return false;
+    }
+    // A leaf on the way down becomes an object now.
+    if (!value.is_null() && !(value.is_object() && value.empty())) {
+        std::string ancestor;
+        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+            ancestor += "/" + path[i];
+            auto remove = _db.Query("DELETE FROM tree_leaves WHERE path = ?1");
+            remove.Bind(1, ancestor);
+            if (!remove.Run()) return false;
+        }
+    }
+    return InsertLeaves(prefix, value);
+}
+
+bool TreeStore::Write(const TreePath& path, const nlohmann::json& value) {
+    std::lock_guard lock(_mutex);
+    Transaction transaction(_db);
+    return transaction.Begun() && WriteLocked(path, value) && transaction.Commit();
+}
+
+bool TreeStore::Update(const TreePath& path,
+                       const std::vector<std::pair<TreePath, nlohmann::json>>& children) {
+    std::lock_guard lock(_mutex);
+    Transaction transaction(_db);
+    if (!transaction.Begun()) return false;
+    for (const auto& [relative, value] : children) {
+        TreePath full = path;
+        full.insert(full.end(), relative.begin(), relative.end());
+        if (!WriteLocked(full, value)) return false;
+    }
+    return transaction.Commit();
+}
+
+}  // namespace server
