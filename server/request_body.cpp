@@ -7,15 +7,16 @@ namespace server {
 BodyRead ReadBody(const httplib::Request& req, const httplib::ContentReader& reader,
                   std::size_t limit, std::string& body) {
     body.clear();
-    if (req.has_header("Content-Length") &&
-        req.get_header_value<std::uint64_t>("Content-Length") > limit) {
-        return BodyRead::TooLarge;
-    }
-    bool tooLarge = false;
+    // Past the limit the rest is read and dropped: a client that is still sending
+    // sees the error reply instead of a reset connection. The HTTP library's own
+    // limit bounds how much is dropped.
+    bool tooLarge = req.has_header("Content-Length") &&
+                    req.get_header_value<std::uint64_t>("Content-Length") > limit;
     bool read = reader([&](const char* data, std::size_t size) {
-        if (body.size() + size > limit) {
+        if (tooLarge || body.size() + size > limit) {
             tooLarge = true;
-            return false;
+            body.clear();
+            return true;
         }
         body.append(data, size);
         return true;
