@@ -8,6 +8,7 @@
 #include "server/data_folder_lock.h"
 #include "server/http_server.h"
 #include "server/service_keys.h"
+#include "server/storage_api.h"
 #include "server/tree_api.h"
 
 namespace server {
@@ -32,10 +33,12 @@ struct Service::Running {
     SocialIdentityStore social;
     AlbumOwners owners;
     TreeStore tree;
+    FileStore files;
     std::unique_ptr<SessionTokens> tokens;
     std::unique_ptr<AccessRules> rules;
     std::unique_ptr<AccountsApi> accountsApi;
     std::unique_ptr<TreeApi> treeApi;
+    std::unique_ptr<StorageApi> storageApi;
     HttpServer http;
 };
 
@@ -69,7 +72,8 @@ bool Service::Start(std::string* error) {
     r.keys = *keys;
     auto database = _options.dataDir / "service.sqlite";
     if (!r.accounts.Open(database, r.log, error) || !r.social.Open(database, r.log, error) ||
-        !r.owners.Open(database, r.log, error) || !r.tree.Open(database, r.log, error)) {
+        !r.owners.Open(database, r.log, error) || !r.tree.Open(database, r.log, error) ||
+        !r.files.Open(_options.dataDir, database, r.log, error)) {
         return false;
     }
     r.tokens = std::make_unique<SessionTokens>(r.keys.signingSecret, _options.projectId, *r.clock,
@@ -79,10 +83,14 @@ bool Service::Start(std::string* error) {
         AccountsApiSetup{r.keys.apiKey, _options.socialAppId, *r.clock, r.log, r.accounts,
                          *r.tokens, r.social, r.tree});
     r.treeApi = std::make_unique<TreeApi>(r.tree, *r.rules, *r.tokens, *r.clock);
+    r.storageApi = std::make_unique<StorageApi>(
+        StorageApiSetup{_options.bucket, _options.maxUploadBytes, *r.clock, r.files, r.owners,
+                        *r.rules, *r.tokens});
 
     if (!r.http.Bind(_options.host, _options.port, error)) return false;
     auto& routes = r.http.Routes();
     r.accountsApi->Register(routes);
+    r.storageApi->Register(routes);
     r.treeApi->Register(routes);
     if (!r.http.Start(error)) return false;
     _running = std::move(running);
