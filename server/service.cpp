@@ -7,6 +7,7 @@
 #include "server/crypto.h"
 #include "server/data_folder_lock.h"
 #include "server/http_server.h"
+#include "server/links_api.h"
 #include "server/service_keys.h"
 #include "server/storage_api.h"
 #include "server/tree_api.h"
@@ -34,11 +35,13 @@ struct Service::Running {
     AlbumOwners owners;
     TreeStore tree;
     FileStore files;
+    LinkStore links;
     std::unique_ptr<SessionTokens> tokens;
     std::unique_ptr<AccessRules> rules;
     std::unique_ptr<AccountsApi> accountsApi;
     std::unique_ptr<TreeApi> treeApi;
     std::unique_ptr<StorageApi> storageApi;
+    std::unique_ptr<LinksApi> linksApi;
     HttpServer http;
 };
 
@@ -73,7 +76,8 @@ bool Service::Start(std::string* error) {
     auto database = _options.dataDir / "service.sqlite";
     if (!r.accounts.Open(database, r.log, error) || !r.social.Open(database, r.log, error) ||
         !r.owners.Open(database, r.log, error) || !r.tree.Open(database, r.log, error) ||
-        !r.files.Open(_options.dataDir, database, r.log, error)) {
+        !r.files.Open(_options.dataDir, database, r.log, error) ||
+        !r.links.Open(database, r.log, error)) {
         return false;
     }
     r.tokens = std::make_unique<SessionTokens>(r.keys.signingSecret, _options.projectId, *r.clock,
@@ -88,9 +92,14 @@ bool Service::Start(std::string* error) {
                         *r.rules, *r.tokens});
 
     if (!r.http.Bind(_options.host, _options.port, error)) return false;
+    std::vector<std::string> domains = {"http://" + _options.host + ":" +
+                                        std::to_string(r.http.Port()) + "/l"};
+    if (!_options.linkDomain.empty()) domains.push_back(_options.linkDomain);
+    r.linksApi = std::make_unique<LinksApi>(r.keys.apiKey, domains, *r.clock, r.links);
     auto& routes = r.http.Routes();
     r.accountsApi->Register(routes);
     r.storageApi->Register(routes);
+    r.linksApi->Register(routes);
     r.treeApi->Register(routes);
     if (!r.http.Start(error)) return false;
     _running = std::move(running);
