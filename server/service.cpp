@@ -8,6 +8,7 @@
 #include "server/data_folder_lock.h"
 #include "server/http_server.h"
 #include "server/links_api.h"
+#include "server/push_api.h"
 #include "server/service_keys.h"
 #include "server/storage_api.h"
 #include "server/tree_api.h"
@@ -36,12 +37,14 @@ struct Service::Running {
     TreeStore tree;
     FileStore files;
     LinkStore links;
+    PushHub push;
     std::unique_ptr<SessionTokens> tokens;
     std::unique_ptr<AccessRules> rules;
     std::unique_ptr<AccountsApi> accountsApi;
     std::unique_ptr<TreeApi> treeApi;
     std::unique_ptr<StorageApi> storageApi;
     std::unique_ptr<LinksApi> linksApi;
+    std::unique_ptr<PushApi> pushApi;
     HttpServer http;
 };
 
@@ -77,7 +80,7 @@ bool Service::Start(std::string* error) {
     if (!r.accounts.Open(database, r.log, error) || !r.social.Open(database, r.log, error) ||
         !r.owners.Open(database, r.log, error) || !r.tree.Open(database, r.log, error) ||
         !r.files.Open(_options.dataDir, database, r.log, error) ||
-        !r.links.Open(database, r.log, error)) {
+        !r.links.Open(database, r.log, error) || !r.push.Open(database, r.log, error)) {
         return false;
     }
     r.tokens = std::make_unique<SessionTokens>(r.keys.signingSecret, _options.projectId, *r.clock,
@@ -86,6 +89,7 @@ bool Service::Start(std::string* error) {
     r.accountsApi = std::make_unique<AccountsApi>(
         AccountsApiSetup{r.keys.apiKey, _options.socialAppId, *r.clock, r.log, r.accounts,
                          *r.tokens, r.social, r.tree});
+    r.pushApi = std::make_unique<PushApi>(_options.projectId, r.keys.adminKey, *r.clock, r.push);
     r.treeApi = std::make_unique<TreeApi>(r.tree, *r.rules, *r.tokens, *r.clock);
     r.storageApi = std::make_unique<StorageApi>(
         StorageApiSetup{_options.bucket, _options.maxUploadBytes, *r.clock, r.files, r.owners,
@@ -100,6 +104,7 @@ bool Service::Start(std::string* error) {
     r.accountsApi->Register(routes);
     r.storageApi->Register(routes);
     r.linksApi->Register(routes);
+    r.pushApi->Register(routes);
     r.treeApi->Register(routes);
     if (!r.http.Start(error)) return false;
     _running = std::move(running);
@@ -109,6 +114,7 @@ bool Service::Start(std::string* error) {
 
 void Service::Stop() {
     if (!_running) return;
+    _running->push.Stop();
     _running->http.Stop();
     _running.reset();
 }
