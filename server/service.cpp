@@ -4,12 +4,14 @@
 
 #include "server/accounts_api.h"
 #include "server/album_owners.h"
+#include "server/analytics_api.h"
 #include "server/crypto.h"
 #include "server/data_folder_lock.h"
 #include "server/http_server.h"
 #include "server/links_api.h"
 #include "server/push_api.h"
 #include "server/service_keys.h"
+#include "server/social_login_api.h"
 #include "server/storage_api.h"
 #include "server/tree_api.h"
 
@@ -38,6 +40,7 @@ struct Service::Running {
     FileStore files;
     LinkStore links;
     PushHub push;
+    EventStore events;
     std::unique_ptr<SessionTokens> tokens;
     std::unique_ptr<AccessRules> rules;
     std::unique_ptr<AccountsApi> accountsApi;
@@ -45,6 +48,8 @@ struct Service::Running {
     std::unique_ptr<StorageApi> storageApi;
     std::unique_ptr<LinksApi> linksApi;
     std::unique_ptr<PushApi> pushApi;
+    std::unique_ptr<AnalyticsApi> analyticsApi;
+    std::unique_ptr<SocialLoginApi> socialLoginApi;
     HttpServer http;
 };
 
@@ -80,7 +85,8 @@ bool Service::Start(std::string* error) {
     if (!r.accounts.Open(database, r.log, error) || !r.social.Open(database, r.log, error) ||
         !r.owners.Open(database, r.log, error) || !r.tree.Open(database, r.log, error) ||
         !r.files.Open(_options.dataDir, database, r.log, error) ||
-        !r.links.Open(database, r.log, error) || !r.push.Open(database, r.log, error)) {
+        !r.links.Open(database, r.log, error) || !r.push.Open(database, r.log, error) ||
+        !r.events.Open(database, r.log, error)) {
         return false;
     }
     r.tokens = std::make_unique<SessionTokens>(r.keys.signingSecret, _options.projectId, *r.clock,
@@ -90,6 +96,9 @@ bool Service::Start(std::string* error) {
         AccountsApiSetup{r.keys.apiKey, _options.socialAppId, *r.clock, r.log, r.accounts,
                          *r.tokens, r.social, r.tree});
     r.pushApi = std::make_unique<PushApi>(_options.projectId, r.keys.adminKey, *r.clock, r.push);
+    r.analyticsApi =
+        std::make_unique<AnalyticsApi>(r.keys.apiKey, r.keys.adminKey, *r.clock, r.events);
+    r.socialLoginApi = std::make_unique<SocialLoginApi>(_options.socialAppId, *r.clock, r.social);
     r.treeApi = std::make_unique<TreeApi>(r.tree, *r.rules, *r.tokens, *r.clock);
     r.storageApi = std::make_unique<StorageApi>(
         StorageApiSetup{_options.bucket, _options.maxUploadBytes, *r.clock, r.files, r.owners,
@@ -105,6 +114,8 @@ bool Service::Start(std::string* error) {
     r.storageApi->Register(routes);
     r.linksApi->Register(routes);
     r.pushApi->Register(routes);
+    r.analyticsApi->Register(routes);
+    r.socialLoginApi->Register(routes);
     r.treeApi->Register(routes);
     if (!r.http.Start(error)) return false;
     _running = std::move(running);

@@ -39,10 +39,20 @@ std::vector<std::string> SplitGranted(const std::string& joined) {
     return granted;
 }
 
+// "Ann Lee" -> "ann.lee": what may stand before the "@".
+std::string MailboxOf(const std::string& name) {
+    std::string mailbox = NormalizeEmail(name);
+    for (char& c : mailbox) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        if (!plain) c = '.';
+    }
+    return mailbox;
+}
+
 SocialUser MakeUser(std::string userId, std::string name, std::vector<std::string> granted) {
     SocialUser user{std::move(userId), std::move(name), "", std::move(granted)};
     for (const auto& permission : user.granted) {
-        if (permission == "email") user.email = NormalizeEmail(user.name) + "@example.test";
+        if (permission == "email") user.email = MailboxOf(user.name) + "@example.test";
     }
     return user;
 }
