@@ -1,6 +1,8 @@
 #include "server/service.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "server/accounts_api.h"
 #include "server/album_owners.h"
@@ -68,12 +70,15 @@ bool Service::Start(std::string* error) {
         return false;
     }
     std::error_code ec;
-    std::filesystem::create_directories(_options.dataDir, ec);
-    if (ec || !std::filesystem::is_directory(_options.dataDir)) {
+    // A folder made here is the owner's alone; one given is left as its owner set it.
+    if (!std::filesystem::exists(_options.dataDir, ec)) {
+        std::filesystem::create_directories(_options.dataDir, ec);
+        ::chmod(_options.dataDir.c_str(), 0700);
+    }
+    if (!std::filesystem::is_directory(_options.dataDir, ec)) {
         *error = "cannot create " + _options.dataDir.string();
         return false;
     }
-    ::chmod(_options.dataDir.c_str(), 0700);
 
     auto running = std::make_unique<Running>(_options);
     Running& r = *running;
@@ -82,6 +87,11 @@ bool Service::Start(std::string* error) {
     if (!keys) return false;
     r.keys = *keys;
     auto database = _options.dataDir / "service.sqlite";
+    // SQLite gives its journal files the database's mode: owner-only from the start.
+    if (int fd = ::open(database.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd >= 0) {
+        ::close(fd);
+    }
     if (!r.accounts.Open(database, r.log, error) || !r.social.Open(database, r.log, error) ||
         !r.owners.Open(database, r.log, error) || !r.tree.Open(database, r.log, error) ||
         !r.files.Open(_options.dataDir, database, r.log, error) ||
