@@ -64,7 +64,8 @@ class Behaviour : public Component {
     // Every frame, after Update, routines and tweens.
     virtual void LateUpdate() {}
     // When disabled, when its object is deactivated, or before OnDestroy.
-    // Its routines have been stopped already.
+    // Its routines have been stopped already, their RAII guards run; one that
+    // is running right now (it disabled its own behaviour) ends at its next wait.
     virtual void OnDisable() {}
     // At the end of the frame in which it (or its object) was destroyed, or
     // when its scene is unloaded; only if Awake ran. The object and its

@@ -44,6 +44,18 @@ bool IsFileAddress(std::string_view address) {
     return true;
 }
 
+std::string FileAddress(const std::filesystem::path& path) {
+    std::string address(Scheme);
+    for (char c : path.string()) {
+        if (c == '%') {
+            address += "%25";
+        } else {
+            address += c;
+        }
+    }
+    return address;
+}
+
 bool PathFromFileAddress(std::string_view address, std::filesystem::path& path,
                          std::string& error) {
     if (!IsFileAddress(address)) {

@@ -1,21 +1,18 @@
 #include "platform/engine/preferences.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <cstdint>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <variant>
-#include <vector>
 
 #include "platform/engine/application.h"
+#include "platform/engine/atomic_file.h"
 #include "platform/engine/debug.h"
 
 namespace engine {
@@ -34,10 +31,6 @@ struct State {
 State& TheState() {
     static State state;
     return state;
-}
-
-std::string ErrnoText() {
-    return std::strerror(errno);
 }
 
 std::optional<Value> ReadValue(const nlohmann::json& json) {
@@ -106,55 +99,14 @@ bool IsValidUtf8(const std::string& text) {
     }
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// A reader (or a crash) sees either the old file or the new one, never a part.
+// The data folder does not exist yet on a fresh installation.
 std::optional<std::string> WriteAtomically(const std::filesystem::path& file,
                                            const std::string& text) {
     std::error_code ec;
-    const auto folder = file.parent_path();
-    std::filesystem::create_directories(folder, ec);
+    std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) return ec.message();
-
-    std::string pattern = (folder / (file.filename().string() + ".XXXXXX")).string();
-    std::vector<char> temp(pattern.begin(), pattern.end());
-    temp.push_back('\0');
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return ErrnoText();
-    bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-    std::string error = written ? "" : ErrnoText();
-    if (::close(fd) != 0 && written) {
-        written = false;
-        error = ErrnoText();
-    }
-    if (written && ::rename(temp.data(), file.c_str()) != 0) {
-        written = false;
-        error = ErrnoText();
-    }
-    if (!written) {
-        ::unlink(temp.data());
-        return error;
-    }
-    // The rename itself is durable only once the folder is flushed.
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return std::nullopt;
+    return WriteFileAtomically(
+        file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 template <typename T>

@@ -58,6 +58,7 @@ Settings Settings::FromJsonText(const std::string& text) {
         if (key == "shortLinkDomain") return ReadText(value, s.shortLinkDomain);
         if (key == "previewImage") return ReadText(value, s.previewImage);
         if (key == "socialAppId") return ReadText(value, s.socialAppId);
+        if (key == "socialAccount") return ReadText(value, s.socialAccount);
         if (key != "backend") return false;
         auto& b = s.backend;
         ReadFields(value, "backend.", [&](const std::string& k, const nlohmann::json& v) {
@@ -73,6 +74,7 @@ Settings Settings::FromJsonText(const std::string& text) {
             if (k == "appId") return ReadText(v, b.appId);
             if (k == "projectId") return ReadText(v, b.projectId);
             if (k == "storageBucket") return ReadText(v, b.storageBucket);
+            if (k == "socialUrl") return ReadText(v, b.socialUrl);
             return false;
         });
         return true;
@@ -103,6 +105,7 @@ std::string Settings::ToJsonText() const {
         {"shortLinkDomain", shortLinkDomain},
         {"previewImage", previewImage},
         {"socialAppId", socialAppId},
+        {"socialAccount", socialAccount},
         {"backend",
          {{"baseUrl", b.baseUrl},
           {"authUrl", b.authUrl},
@@ -114,7 +117,8 @@ std::string Settings::ToJsonText() const {
           {"analyticsUrl", b.analyticsUrl},
           {"appId", b.appId},
           {"projectId", b.projectId},
-          {"storageBucket", b.storageBucket}}},
+          {"storageBucket", b.storageBucket},
+          {"socialUrl", b.socialUrl}}},
     };
     return json.dump(2);
 }

@@ -25,6 +25,9 @@ struct BackendSettings {
     std::string appId = "1:000000000000:android:quillora";
     std::string projectId = "quillora";
     std::string storageBucket = "quillora";
+    // The development identity provider that stands in for the social
+    // network's login on the desktop; empty: derived from baseUrl.
+    std::string socialUrl;
 };
 
 struct Settings {
@@ -35,6 +38,9 @@ struct Settings {
     std::string shortLinkDomain;  // empty: the backend's own link domain
     std::string previewImage = "https://quillora.app/preview.jpg";
     std::string socialAppId = "quillora-dev";
+    // The account the desktop's social login signs in as; empty: the login is
+    // cancelled, as when the user closes the social network's dialog.
+    std::string socialAccount = "dev-user";
     BackendSettings backend;
 
     // The settings in force (defaults until Load or Set).

@@ -12,16 +12,16 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/image_codec.h"
 #include "platform/engine/web_request.h"
-#include "tests/platform/engine/web_test_support.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/web_test_support.h"
 
 namespace engine {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using testing_web::Bytes;
-using testing_web::WaitUntilDone;
+using testing_support::Bytes;
+using testing_support::WaitUntilDone;
 using Rgba = std::array<std::uint8_t, 4>;
 
 // A PNG written here, without the library under test: stored (uncompressed)
@@ -152,7 +152,7 @@ class TextureTest : public ::testing::Test {
 
     const std::vector<std::uint8_t> _png = PngWriter::Rgba8(2, 2, FourColours);
     const std::vector<std::uint8_t> _jpeg = RedBlueJpeg(90);
-    testing_web::LoopbackServer _server;
+    testing_support::LoopbackServer _server;
     testing_support::TempDir _temp;
 };
 

@@ -11,18 +11,19 @@
 #include <vector>
 
 #include "platform/engine/debug.h"
+#include "platform/engine/file_address.h"
 #include "platform/engine/main_thread_queue.h"
-#include "tests/platform/engine/web_test_support.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/web_test_support.h"
 
 namespace engine {
 namespace {
 
 using ::testing::HasSubstr;
-using testing_web::Bytes;
-using testing_web::Eventually;
-using testing_web::Text;
-using testing_web::WaitUntilDone;
+using testing_support::Bytes;
+using testing_support::Eventually;
+using testing_support::Text;
+using testing_support::WaitUntilDone;
 
 constexpr std::size_t HalfBody = 64 * 1024;
 
@@ -50,7 +51,7 @@ class WebRequestTest : public ::testing::Test {
                 [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                     if (offset > 0) {
                         std::unique_lock lock(_mutex);
-                        _released.wait_for(lock, testing_web::Patience,
+                        _released.wait_for(lock, testing_support::Patience,
                                            [this] { return _releaseSecondHalf; });
                     }
                     const std::string half(HalfBody, 'x');
@@ -90,7 +91,7 @@ class WebRequestTest : public ::testing::Test {
         return path.string();
     }
 
-    testing_web::LoopbackServer _server;
+    testing_support::LoopbackServer _server;
     testing_support::TempDir _temp;
     std::atomic<int> _clientsGone{0};
     std::mutex _mutex;
@@ -105,7 +106,7 @@ TEST_F(WebRequestTest, BytesArriveOnlyWhenTheMainThreadQueueDrains) {
         EXPECT_FALSE(request.IsDone());
         request.Send();
         while (!request.IsDone()) {
-            ASSERT_TRUE(MainThreadQueue::Instance().WaitForWork(testing_web::Patience));
+            ASSERT_TRUE(MainThreadQueue::Instance().WaitForWork(testing_support::Patience));
             EXPECT_FALSE(request.IsDone());
             EXPECT_EQ(request.Result(), WebRequestResult::InProgress);
             MainThreadQueue::Instance().Drain();
@@ -121,7 +122,7 @@ TEST_F(WebRequestTest, BytesArriveOnlyWhenTheMainThreadQueueDrains) {
 }
 
 TEST_F(WebRequestTest, FailuresReportTheirKindResponseCodeAndText) {
-    testing_web::RefusingPort refusing;
+    testing_support::RefusingPort refusing;
     const auto refusedAddress = "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/x";
     const auto missingFile = (_temp.Path() / "nope.bin").string();
     struct Case {
@@ -170,6 +171,16 @@ TEST_F(WebRequestTest, FileAddressesReadTheDecodedAbsolutePath) {
         EXPECT_EQ(Text(request.Data()), "abc");
         EXPECT_EQ(request.DownloadedBytes(), 3u);
     }
+}
+
+TEST_F(WebRequestTest, TheFileAddressOfAPathReadsThatVeryFile) {
+    const auto literal = WriteFile("page%41.bin", "literal");
+    WriteFile("pageA.bin", "decoded");
+    auto request = WebRequest::Get(FileAddress(literal));
+    request.Send();
+    ASSERT_TRUE(WaitUntilDone(request));
+    EXPECT_EQ(request.Result(), WebRequestResult::Success) << request.Error();
+    EXPECT_EQ(Text(request.Data()), "literal");
 }
 
 TEST_F(WebRequestTest, PostAndPutSendTheirBodyAndHeadersButNoInjectedLine) {

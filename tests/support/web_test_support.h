@@ -1,7 +1,7 @@
 #pragma once
-// Helpers for tests of web requests: an HTTP server on a free loopback port,
-// a port that refuses connections, and a bounded wait for a request that
-// drains the main-thread queue the way the frame loop does.
+// Helpers for tests that make web requests: an HTTP server on a free loopback
+// port, a port that refuses connections, and bounded waits for answers, either
+// draining the main-thread queue the way the frame loop does or running frames.
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -9,14 +9,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
+#include "platform/engine/frame_loop.h"
 #include "platform/engine/main_thread_queue.h"
 #include "platform/engine/web_request.h"
 
-namespace engine::testing_web {
+namespace testing_support {
 
 // Generous: sanitizer builds on a busy machine are slow. It only stops a hang.
 inline constexpr std::chrono::seconds Patience{30};
@@ -81,13 +84,30 @@ class RefusingPort {
 };
 
 // Drains the main-thread queue until the request is done or patience runs out.
-inline bool WaitUntilDone(const WebRequest& request) {
+inline bool WaitUntilDone(const engine::WebRequest& request) {
     const auto deadline = std::chrono::steady_clock::now() + Patience;
     while (!request.IsDone() && std::chrono::steady_clock::now() < deadline) {
-        MainThreadQueue::Instance().WaitForWork(std::chrono::milliseconds(20));
-        MainThreadQueue::Instance().Drain();
+        engine::MainThreadQueue::Instance().WaitForWork(std::chrono::milliseconds(20));
+        engine::MainThreadQueue::Instance().Drain();
     }
     return request.IsDone();
+}
+
+// Runs frames until `condition` holds after one, up to the patience limit.
+// Frames on the virtual clock take microseconds while answers take real time,
+// so between frames it waits a little for work posted to the main thread.
+// Returns the frames run, or -1 when patience ran out.
+template <typename Condition>
+int RunFramesUntil(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    int frames = 0;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return -1;
+        engine::FrameLoop::Instance().RunFrame();
+        ++frames;
+        engine::MainThreadQueue::Instance().WaitForWork(std::chrono::milliseconds(1));
+    }
+    return frames;
 }
 
 // Polls a condition that other threads make true, up to the patience limit.
@@ -109,4 +129,4 @@ inline std::vector<std::uint8_t> Bytes(std::string_view text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-}  // namespace engine::testing_web
+}  // namespace testing_support

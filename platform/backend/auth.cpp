@@ -1,0 +1,28 @@
+#include "platform/backend/auth.h"
+
+#include "platform/backend/services.h"
+#include "platform/engine/main_thread_queue.h"
+
+namespace backend {
+
+std::shared_ptr<Auth> Auth::DefaultInstance() {
+    return Services::Current()->GetAuth();
+}
+
+engine::ScopedConnection Auth::SubscribeStateChanged(StateChangedListener listener) {
+    // The first report goes to this listener only, and not once it has disconnected.
+    auto shared = std::make_shared<StateChangedListener>(std::move(listener));
+    auto connection = _stateChanged.Connect([shared] { (*shared)(); });
+    engine::MainThreadQueue::Instance().Post([weak = std::weak_ptr<StateChangedListener>(shared)] {
+        if (auto alive = weak.lock()) (*alive)();
+    });
+    return connection;
+}
+
+void Auth::PostStateChanged() {
+    engine::MainThreadQueue::Instance().Post([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->_stateChanged.Invoke();
+    });
+}
+
+}  // namespace backend

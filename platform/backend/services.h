@@ -1,0 +1,36 @@
+#pragma once
+// The backend as one set of roles. The app reaches every role through the
+// instance in force, so the same code runs against the REST client (the
+// default, made from the build's settings on first use) and against the
+// scripted backend that tests install.
+#include <memory>
+
+namespace backend {
+
+class App;
+class Auth;
+class Database;
+class Storage;
+class DynamicLinks;
+class Messaging;
+class Analytics;
+
+class Services {
+  public:
+    virtual ~Services() = default;
+
+    virtual std::shared_ptr<App> GetApp() = 0;
+    virtual std::shared_ptr<Auth> GetAuth() = 0;
+    virtual std::shared_ptr<Database> GetDatabase() = 0;
+    virtual std::shared_ptr<Storage> GetStorage() = 0;
+    virtual std::shared_ptr<DynamicLinks> GetDynamicLinks() = 0;
+    virtual std::shared_ptr<Messaging> GetMessaging() = 0;
+    virtual std::shared_ptr<Analytics> GetAnalytics() = 0;
+
+    // The instance in force; null until one is installed.
+    static std::shared_ptr<Services> Current();
+    // Main thread. Null drops the instance.
+    static void SetCurrent(std::shared_ptr<Services> services);
+};
+
+}  // namespace backend

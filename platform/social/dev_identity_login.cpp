@@ -1,0 +1,102 @@
+#include "platform/social/dev_identity_login.h"
+
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "platform/backend/rest/endpoints.h"
+#include "platform/backend/rest/http_client.h"
+#include "platform/engine/main_thread_queue.h"
+#include "platform/engine/settings.h"
+
+namespace social {
+namespace {
+
+LoginResult Failed(std::string error) {
+    LoginResult result;
+    result.error = std::move(error);
+    return result;
+}
+
+// The provider's answer; the body itself is the raw result, as the network's SDK hands over.
+LoginResult ResultOf(const backend::HttpResponse& response) {
+    if (response.status == 0)
+        return Failed("The identity provider could not be reached (" + response.error + ")");
+    auto json = nlohmann::json::parse(response.body, nullptr, false);
+    if (!response.Ok()) {
+        std::string message = "HTTP status " + std::to_string(response.status);
+        if (json.is_object() && json.contains("error")) message = json["error"].dump();
+        return Failed("The identity provider refused the login: " + message);
+    }
+    if (!json.is_object() || !json.contains("access_token") || !json["access_token"].is_string()) {
+        return Failed("The identity provider answered without an access token");
+    }
+    LoginResult result;
+    result.rawResult = response.body;
+    AccessToken token;
+    token.tokenString = json["access_token"].get<std::string>();
+    token.userId = json.value("user_id", "");
+    token.permissions = json.value("granted", std::vector<std::string>{});
+    result.accessToken = std::move(token);
+    return result;
+}
+
+}  // namespace
+
+DevIdentityLogin::DevIdentityLogin() = default;
+DevIdentityLogin::~DevIdentityLogin() = default;
+
+void DevIdentityLogin::Init(InitCallback onInitComplete, VisibilityCallback) {
+    engine::MainThreadQueue::Instance().Post(
+        [weak = weak_from_this(), done = std::move(onInitComplete)] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->_initialized = true;
+            if (done) done();
+        });
+}
+
+void DevIdentityLogin::LogInWithReadPermissions(std::vector<std::string> permissions,
+                                                LoginCallback callback) {
+    const auto& settings = engine::Settings::Current();
+    std::string account = _account.value_or(settings.socialAccount);
+    if (account.empty()) {
+        LoginResult cancelled;
+        cancelled.cancelled = true;
+        Deliver(weak_from_this(), std::move(cancelled), std::move(callback));
+        return;
+    }
+    auto endpoints = backend::Endpoints::FromSettings(settings);
+    if (endpoints.social.empty()) {
+        Deliver(weak_from_this(), Failed("No identity provider is configured"),
+                std::move(callback));
+        return;
+    }
+    backend::HttpRequest request;
+    request.method = "POST";
+    request.url = endpoints.social + "/v1/login";
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = nlohmann::json{
+        {"app_id", settings.socialAppId},
+        {"account", account},
+        {"permissions",
+         permissions}}.dump();
+    if (!_http) _http = std::make_unique<backend::HttpClient>(1);
+    _http->Send(std::move(request),
+                [weak = weak_from_this(), callback](const backend::HttpResponse& response) {
+                    Deliver(weak, ResultOf(response), callback);
+                });
+}
+
+// Always through the queue, as the network's SDK answers after its dialog.
+void DevIdentityLogin::Deliver(std::weak_ptr<DevIdentityLogin> weak, LoginResult result,
+                               LoginCallback callback) {
+    engine::MainThreadQueue::Instance().Post(
+        [weak = std::move(weak), result = std::move(result), callback = std::move(callback)] {
+            auto self = weak.lock();
+            if (!self) return;
+            if (result.accessToken) self->_token = result.accessToken;
+            if (callback) callback(result);
+        });
+}
+
+}  // namespace social

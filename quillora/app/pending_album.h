@@ -1,0 +1,13 @@
+#pragma once
+// Received links and push messages open an album the same way: its id is left
+// as the pending link and the scene restarts, so that the start-up flow runs
+// again and opens it.
+#include <string>
+
+namespace quillora {
+
+// False, with nothing stored, for an id that is unsafe to use (it came from
+// outside and would become a database key and a folder name).
+bool OpenAlbumAtNextStart(const std::string& albumId);
+
+}  // namespace quillora
