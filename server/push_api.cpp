@@ -49,11 +49,16 @@ void PushApi::Stream(const httplib::Request& req, httplib::Response& res) {
     if (!_hub.IsRegistered(token)) {
         return ReplyStatusError(res, 404, "UNREGISTERED", "no such registration token");
     }
+    if (++_openStreams > kMaxOpenStreams) {
+        --_openStreams;
+        return ReplyStatusError(res, 503, "UNAVAILABLE", "too many open streams");
+    }
     res.status = 200;
     res.set_header("Cache-Control", "no-store");
     auto opened = std::make_shared<bool>(false);
     res.set_chunked_content_provider(
-        "text/event-stream", [this, token, opened](std::size_t, httplib::DataSink& sink) {
+        "text/event-stream",
+        [this, token, opened](std::size_t, httplib::DataSink& sink) {
             if (!*opened) {
                 // Tells the device its stream is live before any message comes.
                 *opened = true;
@@ -69,7 +74,8 @@ void PushApi::Stream(const httplib::Request& req, httplib::Response& res) {
             for (const auto& message : messages) events += "data: " + message.payload + "\n\n";
             if (events.empty()) events = ": keep-alive\n\n";
             return sink.write(events.data(), events.size());
-        });
+        },
+        [this](bool) { --_openStreams; });
 }
 
 void PushApi::Send(const httplib::Request& req, httplib::Response& res,

@@ -3,6 +3,7 @@
 // device keeps open, and the send call (admin key only).
 #include <httplib.h>
 
+#include <atomic>
 #include <string>
 
 #include "server/clock.h"
@@ -11,6 +12,9 @@
 namespace server {
 
 inline constexpr std::size_t kMaxPushDataBytes = 4096;
+// Each open stream holds a request thread; past this many, new ones are turned
+// away so that the other calls keep their threads.
+inline constexpr int kMaxOpenStreams = 64;
 
 class PushApi {
   public:
@@ -28,6 +32,7 @@ class PushApi {
     std::string _adminKey;
     const Clock& _clock;
     PushHub& _hub;
+    std::atomic<int> _openStreams{0};
 };
 
 }  // namespace server

@@ -21,7 +21,7 @@ namespace server {
 namespace {
 
 // Each open push stream and each kept-alive connection holds one.
-constexpr std::size_t kRequestThreads = 48;
+constexpr std::size_t kRequestThreads = kMaxOpenStreams + 32;
 
 }  // namespace
 
