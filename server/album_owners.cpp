@@ -28,6 +28,13 @@ std::optional<std::string> AlbumOwners::Owner(const std::string& albumId) {
 
 bool AlbumOwners::ClaimOrOwns(const std::string& albumId, const std::string& uid) {
     std::lock_guard lock(_mutex);
+    // Read first: an insert takes the database's write lock, which every other
+    // store's writes would then wait for.
+    {
+        auto query = _db.Query("SELECT uid FROM album_owners WHERE album_id = ?1");
+        query.Bind(1, albumId);
+        if (query.Step()) return query.Text(0) == uid;
+    }
     {
         auto claim =
             _db.Query("INSERT OR IGNORE INTO album_owners (album_id, uid) VALUES (?1, ?2)");

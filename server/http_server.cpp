@@ -13,7 +13,7 @@ HttpServer::HttpServer(std::size_t threads, std::size_t maxPayload) {
     _server.set_tcp_nodelay(true);
     // Idle kept-alive connections hold a request thread; let them go soon.
     _server.set_keep_alive_max_count(1000);
-    _server.set_keep_alive_timeout(2);
+    _server.set_keep_alive_timeout(5);
     _server.set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty() || res.is_chunked_content_provider_ || res.content_length_ > 0) {
