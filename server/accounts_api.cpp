@@ -200,9 +200,12 @@ std::optional<Account> AccountsApi::CallerAccount(const Json& request, httplib::
             return ReplyApiError(res, "TOKEN_EXPIRED"), std::nullopt;
         case IdTokenCheck::Invalid:
             return ReplyApiError(res, "INVALID_ID_TOKEN"), std::nullopt;
+        case IdTokenCheck::UserGone:
+            break;
     }
     auto account = _setup.accounts.FindById(caller.uid);
-    if (!account) ReplyApiError(res, "USER_NOT_FOUND");
+    if (!account) return ReplyApiError(res, "USER_NOT_FOUND"), std::nullopt;
+    if (account->disabled) return ReplyApiError(res, "USER_DISABLED"), std::nullopt;
     return account;
 }
 

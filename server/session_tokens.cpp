@@ -74,12 +74,11 @@ IdTokenCheck SessionTokens::Check(std::string_view idToken, Caller& caller) cons
         return IdTokenCheck::Invalid;
     }
     if (*exp <= _clock.NowSeconds()) return IdTokenCheck::Expired;
-    auto account = _accounts.FindById(*uid);
-    if (!account || account->disabled) return IdTokenCheck::Invalid;
     caller.uid = *uid;
     caller.authTime = *authTime;
     caller.provider = GetString(*firebase, "sign_in_provider").value_or("");
-    return IdTokenCheck::Valid;
+    auto account = _accounts.FindById(*uid);
+    return account && !account->disabled ? IdTokenCheck::Valid : IdTokenCheck::UserGone;
 }
 
 }  // namespace server

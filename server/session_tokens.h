@@ -21,7 +21,8 @@ struct Caller {
     std::string provider;       // "password" or "facebook.com"
 };
 
-enum class IdTokenCheck { Valid, Invalid, Expired };
+// UserGone: well signed and unexpired, but its account was deleted or disabled since.
+enum class IdTokenCheck { Valid, Invalid, Expired, UserGone };
 
 struct IssuedTokens {
     std::string idToken;

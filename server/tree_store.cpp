@@ -1,5 +1,7 @@
 #include "server/tree_store.h"
 
+#include <optional>
+
 #include "server/json_fields.h"
 
 namespace server {
@@ -37,18 +39,29 @@ void Place(nlohmann::json& root, std::string_view relative, nlohmann::json leaf)
     *node = std::move(leaf);
 }
 
+// The index a key names when it is a plain decimal number ("0", "12"; not "012").
+std::optional<std::size_t> IndexOf(const std::string& key) {
+    if (key.empty() || key.size() > 9 || (key.size() > 1 && key.front() == '0'))
+        return std::nullopt;
+    std::size_t index = 0;
+    for (char c : key) {
+        if (c < '0' || c > '9') return std::nullopt;
+        index = index * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return index;
+}
+
 void RestoreArrays(nlohmann::json& node) {
     if (!node.is_object()) return;
     for (auto& [key, child] : node.items()) RestoreArrays(child);
-    std::size_t index = 0;
+    // Distinct keys that are all indexes below the count are exactly 0..n-1.
     for (auto& [key, child] : node.items()) {
-        if (key != std::to_string(index)) return;
-        ++index;
+        auto index = IndexOf(key);
+        if (!index || *index >= node.size()) return;
     }
     nlohmann::json array = nlohmann::json::array();
-    // std::map orders "10" before "2"; place by index instead.
-    array.get_ref<nlohmann::json::array_t&>().resize(index);
-    for (auto& [key, child] : node.items()) array[std::stoul(key)] = std::move(child);
+    array.get_ref<nlohmann::json::array_t&>().resize(node.size());
+    for (auto& [key, child] : node.items()) array[*IndexOf(key)] = std::move(child);
     node = std::move(array);
 }
 

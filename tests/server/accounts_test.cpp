@@ -139,6 +139,14 @@ TEST(Accounts, DeletionAndCredentialChangesNeedARecentSignIn) {
     auto fresh = service.Accounts("signInWithPassword",
                                   {{"email", "bob@example.test"}, {"password", "secret1"}});
     EXPECT_EQ(service.Accounts("delete", {{"idToken", fresh["idToken"]}}), json::object());
+    // The deleted account's tokens, still unexpired and well signed, speak for no one.
+    EXPECT_EQ(
+        RunningService::ErrorMessage(service.Accounts("lookup", {{"idToken", fresh["idToken"]}})),
+        "USER_NOT_FOUND");
+    EXPECT_EQ(service.Http()
+                  .Get("/users/" + bob.uid + ".json?auth=" + fresh["idToken"].get<std::string>())
+                  ->status,
+              401);
     EXPECT_EQ(RunningService::ErrorMessage(service.Accounts(
                   "signInWithPassword", {{"email", "bob@example.test"}, {"password", "secret1"}})),
               "EMAIL_NOT_FOUND");

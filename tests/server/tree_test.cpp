@@ -36,6 +36,16 @@ TEST(Tree, WritesReadBackAsTheTreeTheyBuild) {
     EXPECT_EQ(put.status, 200);
     EXPECT_EQ(Call(service, "GET", base + ".json", ann.idToken).Json(),
               json::parse(R"({"name":"Ann","age":7,"tags":["a","b"]})"));
+    // Arrays past ten elements, where text order ("10" < "2") is not index order.
+    json pages = json::array();
+    for (int i = 0; i < 12; ++i) pages.push_back("p" + std::to_string(i));
+    Call(service, "PUT", base + "/pages.json", ann.idToken, pages.dump());
+    EXPECT_EQ(Call(service, "GET", base + "/pages.json", ann.idToken).Json(), pages);
+    Call(service, "DELETE", base + "/pages/3.json", ann.idToken);
+    auto gapped = Call(service, "GET", base + "/pages.json", ann.idToken).Json();
+    EXPECT_TRUE(gapped.is_object());
+    EXPECT_EQ(gapped.size(), 11u);
+    Call(service, "DELETE", base + "/pages.json", ann.idToken);
     EXPECT_EQ(Call(service, "PATCH", base + ".json", ann.idToken,
                    R"({"name":"Anna","deep/er/leaf":true,"age":null})")
                   .status,
