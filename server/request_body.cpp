@@ -7,16 +7,19 @@ namespace server {
 BodyRead ReadBody(const httplib::Request& req, const httplib::ContentReader& reader,
                   std::size_t limit, std::string& body) {
     body.clear();
-    // Past the limit the rest is read and dropped: a client that is still sending
-    // sees the error reply instead of a reset connection. The HTTP library's own
-    // limit bounds how much is dropped.
+    // Past the limit the rest is read and dropped, so that a client still sending
+    // sees the error reply instead of a reset connection; up to a point, past
+    // which the connection is dropped instead.
+    constexpr std::uint64_t kMostDropped = 16 << 20;
     bool tooLarge = req.has_header("Content-Length") &&
                     req.get_header_value<std::uint64_t>("Content-Length") > limit;
+    std::uint64_t dropped = 0;
     bool read = reader([&](const char* data, std::size_t size) {
         if (tooLarge || body.size() + size > limit) {
             tooLarge = true;
+            dropped += body.size() + size;
             body.clear();
-            return true;
+            return dropped <= kMostDropped;
         }
         body.append(data, size);
         return true;

@@ -39,13 +39,14 @@ void Drain(const httplib::ContentReader& reader) {
     reader([](const char*, std::size_t) { return true; });
 }
 
-// Streams the body into the part file; false when it ran over the limit or the
-// disk failed (the part file is then removed).
-BodyRead StreamToFile(const httplib::ContentReader& reader, std::uint64_t limit,
-                      const std::filesystem::path& part, StoredFile& file) {
+// Streams the body into the part file: Ok, TooLarge (past the limit) or Broken
+// (cut short, or the disk failed); the part file stays only when Ok.
+BodyRead StreamToFile(const httplib::Request& req, const httplib::ContentReader& reader,
+                      std::uint64_t limit, const std::filesystem::path& part, StoredFile& file) {
     std::ofstream out(part, std::ios::binary);
     Md5Digest md5;
-    bool tooLarge = false;
+    bool tooLarge = req.has_header("Content-Length") &&
+                    req.get_header_value<std::uint64_t>("Content-Length") > limit;
     bool read = reader([&](const char* data, std::size_t size) {
         if (tooLarge || file.size + size > limit) {
             tooLarge = true;
@@ -154,7 +155,7 @@ void StorageApi::Upload(const httplib::Request& req, httplib::Response& res,
     } else {
         if (!SplitName(file.name, segments)) return refuse(400, "Invalid object name");
         if (!_setup.rules.MayWriteFile(segments, uid)) return refuse(403, "Forbidden");
-        switch (StreamToFile(reader, _setup.maxUploadBytes, part, file)) {
+        switch (StreamToFile(req, reader, _setup.maxUploadBytes, part, file)) {
             case BodyRead::Ok:
                 break;
             case BodyRead::TooLarge:
