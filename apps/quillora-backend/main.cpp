@@ -1,10 +1,10 @@
 // quillora-backend: runs the service, and the two admin tools that talk to a
 // running one (push messages, analytics events).
 //
-//   quillora-backend serve --data DIR [--port N] [--host H] [--project P] [--bucket B]
+//   quillora-backend serve [--data DIR] [--port N] [--host H] [--project P] [--bucket B]
 //                          [--social-app-id A] [--max-upload-bytes N] [--link-domain URL]
-//   quillora-backend push --data DIR [--port N | --url URL] [--project P] --token T [key=value ...]
-//   quillora-backend events --data DIR [--port N | --url URL] [--limit N]
+//   quillora-backend push [--data DIR] [--port N | --url URL] [--project P] --token T [key=value
+//   ...] quillora-backend events [--data DIR] [--port N | --url URL] [--limit N]
 #include <httplib.h>
 #include <signal.h>
 
@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int kDefaultPort = 8787;
+// Where `serve` keeps its data when no --data is given: in the working folder.
+constexpr const char* kDefaultDataDir = "quillora-backend-data";
 
 struct Arguments {
     std::map<std::string, std::string> options;
@@ -60,19 +62,20 @@ bool ReadNumber(const std::string& text, long long& value) {
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: quillora-backend serve --data DIR [--port N] [--host H] [--project P]\n"
-                 "                              [--bucket B] [--social-app-id A]\n"
-                 "                              [--max-upload-bytes N] [--link-domain URL]\n"
-                 "       quillora-backend push --data DIR [--port N | --url URL] [--project P]\n"
-                 "                             --token T [key=value ...]\n"
-                 "       quillora-backend events --data DIR [--port N | --url URL] [--limit N]\n");
+    std::fprintf(
+        stderr,
+        "usage: quillora-backend serve [--data DIR] [--port N] [--host H] [--project P]\n"
+        "                              [--bucket B] [--social-app-id A]\n"
+        "                              [--max-upload-bytes N] [--link-domain URL]\n"
+        "       quillora-backend push [--data DIR] [--port N | --url URL] [--project P]\n"
+        "                             --token T [key=value ...]\n"
+        "       quillora-backend events [--data DIR] [--port N | --url URL] [--limit N]\n");
     return 2;
 }
 
 int Serve(const Arguments& arguments) {
     server::ServiceOptions options;
-    options.dataDir = Option(arguments, "data");
+    options.dataDir = Option(arguments, "data", kDefaultDataDir);
     options.host = Option(arguments, "host", options.host);
     options.projectId = Option(arguments, "project", options.projectId);
     options.bucket = Option(arguments, "bucket", options.bucket);
@@ -114,8 +117,7 @@ int Serve(const Arguments& arguments) {
 // A client of the running service and the admin key of its data folder.
 bool Connect(const Arguments& arguments, std::unique_ptr<httplib::Client>& client,
              std::string& adminKey) {
-    std::string data = Option(arguments, "data");
-    if (data.empty()) return false;
+    std::string data = Option(arguments, "data", kDefaultDataDir);
     std::ifstream file(std::filesystem::path(data) / "admin-key");
     if (!std::getline(file, adminKey) || adminKey.empty()) {
         std::fprintf(stderr, "quillora-backend: no admin key in %s\n", data.c_str());
