@@ -88,11 +88,14 @@ void App::RequestMicPermision(std::function<void()> callback) {
 }
 
 engine::Routine App::StartMicPermision(std::function<void()> callback) {
+    // Locals of the routine's own scope: g++ 12 destroys a co_await's
+    // temporaries twice when the await sits in a block with locals of its own.
     auto& permission = device::MicrophonePermission::Current();
-    if (!permission.IsAuthorized()) {
-        auto ended = std::make_shared<bool>(false);
+    const auto ended = std::make_shared<bool>(permission.IsAuthorized());
+    engine::WaitUntil answered{[ended] { return *ended; }};
+    if (!*ended) {
         permission.Request(kIosMicrophone, [ended](bool) { *ended = true; });
-        co_await engine::WaitUntil{[ended] { return *ended; }};
+        co_await std::move(answered);
     }
     StoreMicAnswer(device::MicrophonePermission::Current().IsAuthorized());
     if (callback) callback();

@@ -14,10 +14,9 @@
 #include "platform/engine/event.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/weak_ref.h"
+#include "quillora/ui/ui_view.h"
 
 namespace quillora {
-
-class UIView;
 
 class MasterView : public engine::Behaviour {
   public:
