@@ -13,7 +13,7 @@
 //   9. MainThreadQueue::Instance().Drain()
 //  10. destruction of what was destroyed (OnDisable, OnDestroy, then freed)
 //  11. a pending scene load
-// Modules that the engine does not know (UI input, tweens, rendering) plug in
+// Modules that the engine does not know (tweens, rendering) plug in
 // through stage hooks. Everything here belongs to the main thread.
 #include <cstdint>
 #include <functional>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <vector>
 
 #include "platform/engine/debug.h"
 #include "platform/engine/input/input.h"
@@ -89,13 +90,24 @@ void InputSimulator::Tap(glm::vec2 position, int pointerId) {
 }
 
 void InputSimulator::Drag(glm::vec2 from, glm::vec2 to, int moveFrames, int pointerId) {
-    Press(from, pointerId);
-    moveFrames = std::max(moveFrames, 0);
+    if (moveFrames <= 0) {
+        Press(from, pointerId);
+        Release(to, pointerId);
+        return;
+    }
+    std::vector<glm::vec2> path{from};
     for (int k = 1; k <= moveFrames; ++k) {
         float t = static_cast<float>(k) / static_cast<float>(moveFrames);
-        Move(from + (to - from) * t, pointerId);
+        path.push_back(from + (to - from) * t);
     }
-    Release(to, pointerId);
+    DragPath(path, pointerId);
+}
+
+void InputSimulator::DragPath(const std::vector<glm::vec2>& points, int pointerId) {
+    if (points.empty()) return;
+    Press(points.front(), pointerId);
+    for (std::size_t i = 1; i < points.size(); ++i) Move(points[i], pointerId);
+    Release(points.back(), pointerId);
 }
 
 int InputSimulator::PendingFrames() {

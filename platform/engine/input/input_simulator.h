@@ -8,6 +8,7 @@
 //     scene.RunFrames(2);
 #include <glm/vec2.hpp>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -28,6 +29,9 @@ class InputSimulator {
     // Press at `from`, `moveFrames` moves in equal steps ending at `to`, then
     // release at `to` (moveFrames + 2 frames).
     static void Drag(glm::vec2 from, glm::vec2 to, int moveFrames, int pointerId = 0);
+    // Press at the first point, one move per further point, release at the
+    // last (points + 1 frames).
+    static void DragPath(const std::vector<glm::vec2>& points, int pointerId = 0);
 
     // Into the open on-screen keyboard (one frame each).
     static void TypeText(std::string text);

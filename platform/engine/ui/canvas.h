@@ -2,8 +2,12 @@
 // A screen canvas: the root of a tree of interface elements drawn over the
 // camera view. A root canvas covers the screen: its rectangle is the screen's
 // size divided by the scale factor, so its children are laid out in canvas
-// units. A disabled canvas draws nothing and takes no pointer, but its object
-// and behaviours stay alive. Root canvases are drawn in ascending sorting
+// units, and its own placement is the engine's (set again every frame). A
+// canvas inside another is nested: its rectangle is laid out like any
+// element's (a panel that slides is a nested canvas), and it is drawn in its
+// place in the root canvas's hierarchy. A disabled canvas draws nothing and
+// takes no pointer, nor does anything below it, but its object and behaviours
+// stay alive. Root canvases are drawn in ascending sorting
 // order (then in the order they were made); within one, later siblings are
 // drawn over earlier ones.
 #include <vector>

@@ -13,7 +13,6 @@ struct Rect {
     glm::vec2 Min() const { return {x, y}; }
     glm::vec2 Max() const { return {x + width, y + height}; }
     glm::vec2 Size() const { return {width, height}; }
-    glm::vec2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
     // Edges included.
     bool Contains(glm::vec2 point) const {
         return point.x >= x && point.x <= x + width && point.y >= y && point.y <= y + height;

@@ -84,6 +84,12 @@ TEST_F(EventSystemTest, RaycastIsTopmostFirstAcrossCanvasesAndHierarchy) {
     EXPECT_EQ(NamesAt({100, 100}), (std::vector<std::string>{"Front", "Panel", "Back", "Popup"}));
     overlayCanvas->SetEnabled(false);
     EXPECT_EQ(NamesAt({100, 100}), (std::vector<std::string>{"Front", "Panel", "Back"}));
+    auto* nested = panel->AddComponent<engine::Canvas>();  // a panel with a canvas of its own
+    nested->SetEnabled(false);
+    EXPECT_EQ(NamesAt({100, 100}), (std::vector<std::string>{"Back"}));
+    nested->SetEnabled(true);
+    EXPECT_EQ(panel->GetComponent<engine::RectTransform>()->Width(), 400.0f)
+        << "laid out as placed";
     panel->GetComponent<engine::Image>()->SetRaycastTarget(false);
     EXPECT_EQ(NamesAt({350, 350}), (std::vector<std::string>{"Back"}));
     canvas->SetEnabled(false);
@@ -110,10 +116,15 @@ TEST_F(EventSystemTest, ElementsThatTakeNoPointerDoNotBlockWhatIsBelow) {
     front->SetInteractable(true);
     group->SetBlocksRaycasts(true);
     group->SetInteractable(false);
+    group->SetAlpha(0.5f);
     InputSimulator::Tap({100, 100});
     scene.RunFrames(2);
     EXPECT_EQ(frontClicks, 0);
     EXPECT_EQ(front->CurrentSelectionState(), engine::SelectionState::Disabled);
+    // Drawn with the disabled tint and the group's alpha; the image's own colour is untouched.
+    auto* image = front->GetComponent<engine::Image>();
+    EXPECT_FLOAT_EQ(image->DrawnColor().a, front->Colors().disabledColor.a * 0.5f);
+    EXPECT_EQ(image->GetColor(), engine::Color::White());
 }
 
 TEST_F(EventSystemTest, ClippedChildrenTakeNoPointerOutsideTheMask) {

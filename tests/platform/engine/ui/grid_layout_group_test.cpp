@@ -50,7 +50,8 @@ TEST_F(GridLayoutGroupTest, FixedColumnsFillRowsFromTheTopLeftAtTheLayoutStage) 
 }
 
 TEST_F(GridLayoutGroupTest, RelaysOutWhenChildrenOrSettingsChange) {
-    scene.RunFrames(1);
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(grid->GetRectTransform());
+    EXPECT_EQ(TopLeft(4), glm::vec2(250, -150)) << "placed at once when forced";
     cells[1]->GetObject()->SetActive(false);  // the later cells close the gap
     EXPECT_TRUE(engine::LayoutRebuilder::HasPending());
     scene.RunFrames(1);
