@@ -1,11 +1,14 @@
 #include "platform/engine/frame_loop.h"
 
 #include "platform/engine/debug.h"
+#include "platform/engine/input/input.h"
 #include "platform/engine/main_thread_queue.h"
 #include "platform/engine/routine_scheduler.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/time.h"
+#include "platform/engine/ui/event_system.h"
+#include "platform/engine/ui/layout_rebuilder.h"
 
 namespace engine {
 
@@ -25,12 +28,15 @@ void FrameLoop::RunFrame() {
     auto& scene = SceneManager::ActiveScene();
     Time::BeginFrame();
     routines.BeginFrame();
+    Input::BeginFrame();
+    EventSystem::RunInputStage();
     RunHooks(FrameStage::Input);
     scene.RunStarts();
     scene.RunUpdates();
     routines.ResumeFrameWaits();
     RunHooks(FrameStage::Tweens);
     scene.RunLateUpdates();
+    LayoutRebuilder::RebuildPending();
     RunHooks(FrameStage::Rendering);
     routines.ResumeEndOfFrame();
     MainThreadQueue::Instance().Drain();

@@ -1,17 +1,19 @@
 #pragma once
 // Runs one frame at a time, in this order:
-//   1. clock sampled (Time), then the Input hooks (pointer and input events)
+//   1. clock sampled (Time), input sampled (Input, Screen), pointer events
+//      of the interface (EventSystem), then the Input hooks
 //   2. Start of behaviours that became active and enabled since the last Start stage
 //   3. Update
 //   4. routines waiting for a frame, for time or for a condition
 //   5. the Tweens hooks
 //   6. LateUpdate
-//   7. the Rendering hooks
+//   7. interface layouts marked for rebuild (LayoutRebuilder), then the
+//      Rendering hooks
 //   8. routines waiting for the end of the frame
 //   9. MainThreadQueue::Instance().Drain()
 //  10. destruction of what was destroyed (OnDisable, OnDestroy, then freed)
 //  11. a pending scene load
-// Modules that the engine does not know (UI input, tweens, rendering) plug in
+// Modules that the engine does not know (tweens, rendering) plug in
 // through stage hooks. Everything here belongs to the main thread.
 #include <cstdint>
 #include <functional>

@@ -36,7 +36,7 @@ bool CheckSize(long long width, long long height, std::string& error) {
     return false;
 }
 
-bool Allocate(Image& image, int width, int height, std::string& error) {
+bool Allocate(PixelImage& image, int width, int height, std::string& error) {
     try {
         image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4,
                             0);
@@ -50,7 +50,7 @@ bool Allocate(Image& image, int width, int height, std::string& error) {
     return true;
 }
 
-bool DecodeJpeg(std::span<const std::uint8_t> bytes, Image& image, std::string& error) {
+bool DecodeJpeg(std::span<const std::uint8_t> bytes, PixelImage& image, std::string& error) {
     TurboJpegHandle tj(tjInitDecompress());
     if (!tj.handle) {
         error = "cannot start the JPEG decoder";
@@ -75,7 +75,7 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, Image& image, std::string& 
     return true;
 }
 
-bool DecodePng(std::span<const std::uint8_t> bytes, Image& image, std::string& error) {
+bool DecodePng(std::span<const std::uint8_t> bytes, PixelImage& image, std::string& error) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
@@ -100,7 +100,7 @@ bool DecodePng(std::span<const std::uint8_t> bytes, Image& image, std::string& e
 
 }  // namespace
 
-bool DecodeImage(std::span<const std::uint8_t> bytes, Image& image, std::string& error) {
+bool DecodeImage(std::span<const std::uint8_t> bytes, PixelImage& image, std::string& error) {
     if (bytes.empty()) {
         error = "no image data";
         return false;
@@ -111,7 +111,7 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, Image& image, std::string&
     return false;
 }
 
-std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality, std::string& error) {
+std::vector<std::uint8_t> EncodeJpeg(const PixelImage& image, int quality, std::string& error) {
     if (!CheckSize(image.width, image.height, error)) return {};
     if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
         error = "pixel data does not match the image size";

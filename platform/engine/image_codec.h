@@ -8,7 +8,7 @@
 
 namespace engine {
 
-struct Image {
+struct PixelImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;  // RGBA, rows from the top, no padding
@@ -20,9 +20,9 @@ inline constexpr int MaxImageSide = 16384;
 
 // Reads a JPEG or PNG image (told apart by their signatures). On failure
 // returns false with the reason in `error`.
-bool DecodeImage(std::span<const std::uint8_t> bytes, Image& image, std::string& error);
+bool DecodeImage(std::span<const std::uint8_t> bytes, PixelImage& image, std::string& error);
 
 // `quality` runs from 0 to 100. On failure returns no bytes, the reason in `error`.
-std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality, std::string& error);
+std::vector<std::uint8_t> EncodeJpeg(const PixelImage& image, int quality, std::string& error);
 
 }  // namespace engine

@@ -42,6 +42,7 @@ void Object::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;
     RefreshSubtree();
+    if (Transform* parent = _transform->Parent()) parent->NotifyChildrenChanged();
 }
 
 void Object::RefreshSubtree() {

@@ -17,7 +17,7 @@ Texture2D Texture2D::FromPixels(int width, int height, std::vector<std::uint8_t>
         return {};
     }
     Texture2D texture;
-    texture._image = std::make_shared<Shared>(Shared{Image{width, height, std::move(rgba)}});
+    texture._image = std::make_shared<Shared>(Shared{PixelImage{width, height, std::move(rgba)}});
     return texture;
 }
 

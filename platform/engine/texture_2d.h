@@ -40,7 +40,7 @@ class Texture2D {
 
   private:
     struct Shared {
-        Image image;
+        PixelImage image;
         bool destroyed = false;
     };
     std::shared_ptr<Shared> _image;

@@ -20,7 +20,7 @@ void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
 }
 
 glm::mat4 Transform::LocalMatrix() const {
-    return glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
+    return glm::translate(glm::mat4(1.0f), LocalPosition()) * glm::mat4_cast(_localRotation) *
            glm::scale(glm::mat4(1.0f), _localScale);
 }
 
@@ -33,9 +33,9 @@ glm::vec3 Transform::Position() const {
 }
 
 void Transform::SetPosition(const glm::vec3& position) {
-    _localPosition =
+    SetLocalPosition(
         _parent ? glm::vec3(glm::inverse(_parent->LocalToWorldMatrix()) * glm::vec4(position, 1.0f))
-                : position;
+                : position);
 }
 
 glm::quat Transform::Rotation() const {
@@ -60,11 +60,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (_parent) _parent->_children.push_back(this);
     if (worldPositionStays) {
         glm::mat4 local = _parent ? glm::inverse(_parent->LocalToWorldMatrix()) * world : world;
+        glm::vec3 position;
         glm::vec3 skew;
         glm::vec4 perspective;
-        glm::decompose(local, _localScale, _localRotation, _localPosition, skew, perspective);
+        glm::decompose(local, _localScale, _localRotation, position, skew, perspective);
+        SetLocalPosition(position);
     }
     OnParentChanged();
+    if (_parent) _parent->OnChildrenChanged();
     GetObject()->RefreshSubtree();
 }
 
@@ -85,6 +88,7 @@ void Transform::SetSiblingIndex(int index) {
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, this);
+    _parent->OnChildrenChanged();
 }
 
 void Transform::SetAsLastSibling() {
@@ -119,13 +123,14 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 void Transform::CopyFrom(const Transform& other) {
-    _localPosition = other._localPosition;
+    _localPosition = other.LocalPosition();
     _localRotation = other._localRotation;
     _localScale = other._localScale;
 }
 
 void Transform::RemoveChild(Transform* child) {
     std::erase(_children, child);
+    OnChildrenChanged();
 }
 
 }  // namespace engine

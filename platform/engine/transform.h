@@ -17,8 +17,10 @@ class Transform : public Component {
   public:
     Transform() = default;
 
-    glm::vec3 LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(const glm::vec3& position) { _localPosition = position; }
+    // Virtual so that a rectangle transform can keep its position relative to
+    // its anchors; everything in this class reads and writes through them.
+    virtual glm::vec3 LocalPosition() const { return _localPosition; }
+    virtual void SetLocalPosition(const glm::vec3& position) { _localPosition = position; }
     glm::quat LocalRotation() const { return _localRotation; }
     void SetLocalRotation(const glm::quat& rotation) { _localRotation = rotation; }
     glm::vec3 LocalEulerAngles() const;  // degrees
@@ -54,11 +56,15 @@ class Transform : public Component {
     virtual void CopyFrom(const Transform& other);
     // Runs after this transform's parent changed.
     virtual void OnParentChanged() {}
+    // Runs when a child was added, removed or moved among its siblings, or
+    // when a child's object was activated or deactivated.
+    virtual void OnChildrenChanged() {}
 
   private:
     friend class Object;
     friend class Scene;
     void RemoveChild(Transform* child);
+    void NotifyChildrenChanged() { OnChildrenChanged(); }
 
     glm::vec3 _localPosition{0.0f};
     glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};

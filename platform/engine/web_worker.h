@@ -39,7 +39,7 @@ struct TransferOutcome {
     std::string error;
     long responseCode = 0;
     std::vector<std::uint8_t> data;
-    Image image;  // for ResponseDecoding::Image on success
+    PixelImage image;  // for ResponseDecoding::Image on success
 };
 
 class WebWorker {

@@ -1,17 +1,34 @@
 #pragma once
-// The one place that knows who is signed in. The signed-in state is static so
+// The one place that talks to the authentication service and to the social
+// network's login. It knows who is signed in: the signed-in state is static so
 // that every screen and the cloud data layer can read it without a reference
-// to the component; only the handler of the authentication service's state
-// reports writes it.
+// to the component; only the handler of the service's state reports writes it
+// (and the name and e-mail after a registration or an account update).
+//
+// Every operation starts its request and returns at once; callbacks run later
+// on the main thread. Nothing is thrown to the caller: failures are logged.
+#include <functional>
 #include <string>
 
+#include "platform/backend/auth_error.h"
 #include "platform/engine/behaviour.h"
+#include "platform/engine/event.h"
 #include "platform/engine/weak_ref.h"
+
+namespace backend {
+class Exception;
+}
 
 namespace quillora {
 
+using backend::AuthError;
+
 class AuthManager : public engine::Behaviour {
   public:
+    // (success, the service's error code; None on success or when none was found).
+    using SignInCallback = std::function<void(bool, AuthError)>;
+    using DeleteCallback = std::function<void(bool)>;
+
     // The scene's component; null before it is created or once it is gone.
     static AuthManager* Instance();
 
@@ -23,6 +40,34 @@ class AuthManager : public engine::Behaviour {
     static const std::string& UserName() { return _userName; }
     static const std::string& UserEmail() { return _userEmail; }
 
+    // Raised once after every state report of the service, once the fields are set.
+    engine::Event<> AuthStateChanged;
+
+    // Creates an e-mail/password account, then gives it `name`. Calls back
+    // without waiting for the name.
+    static void RegistNewUser(const std::string& name, const std::string& email,
+                              const std::string& password, SignInCallback callback);
+    static void SignInUser(const std::string& email, const std::string& password,
+                           SignInCallback callback);
+    // Logs in to the social network, then signs in with its access token.
+    // Calls back only on success.
+    static void FacebookLogin(SignInCallback callback);
+    // Signs out and empties the album registry.
+    static void SignOut();
+    // Deletes the signed-in account, then its cloud node and the album
+    // registry. No call back when nobody is signed in; false when the service
+    // refused (it may want a recent sign-in).
+    static void DeleteAccount(DeleteCallback callback);
+    // Changes what differs or applies (the e-mail and password of e-mail
+    // accounts only), then refreshes UserEmail and UserName and calls back,
+    // whatever the outcomes.
+    static void UpdateUserInfo(const std::string& email, const std::string& name,
+                               const std::string& password, std::function<void()> callback);
+
+    // The service's code in a failed request's exception: an aggregate whose
+    // first inner exception that is, or directly wraps, the service's own one.
+    static AuthError TryGetErrorCode(const backend::Exception* exception);
+
     // What a state report with a user sets.
     static void SetSignedIn(std::string userId, std::string userName, std::string userEmail);
     // What a state report without a user sets: "", "name" and "email".
@@ -30,13 +75,22 @@ class AuthManager : public engine::Behaviour {
 
   protected:
     void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
 
   private:
+    void OnBackendReady();
+    void StateChanged();
+    static bool ReadSignedInState();
+
     static engine::WeakRef<AuthManager> _instance;
     static bool _isRecentLogin;
     static std::string _userId;
     static std::string _userName;
     static std::string _userEmail;
+
+    engine::ScopedConnection _readySubscription;
+    engine::ScopedConnection _stateSubscription;
 };
 
 }  // namespace quillora

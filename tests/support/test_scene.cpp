@@ -6,8 +6,12 @@
 
 #include "platform/engine/application.h"
 #include "platform/engine/frame_loop.h"
+#include "platform/engine/input/input.h"
+#include "platform/engine/input/on_screen_keyboard.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/screen.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/ui/layout_rebuilder.h"
 #include "platform/engine/virtual_clock.h"
 
 namespace testing_support {
@@ -27,6 +31,10 @@ void TestScene::ResetEngine(int framesPerSecond) {
     engine::Application::SetTargetFrameRate(-1);
     engine::Application::SetEditor(false);
     engine::Application::ClearOpenedUrls();
+    engine::Input::Reset();
+    engine::Screen::Reset();
+    engine::LayoutRebuilder::Reset();
+    engine::TouchScreenKeyboard::Reset();
 }
 
 engine::Scene& TestScene::Scene() const {

@@ -194,7 +194,7 @@ TEST_F(TextureTest, JpegKeepsSizeAndColourAcrossTheQualityRange) {
         std::string error = "unset";
         auto jpeg = texture.EncodeToJPG(quality, &error);
         EXPECT_EQ(error, "");
-        Image decoded;
+        PixelImage decoded;
         ASSERT_TRUE(DecodeImage(jpeg, decoded, error)) << error;
         EXPECT_EQ(decoded.width, 33);
         EXPECT_EQ(decoded.height, 17);

@@ -148,7 +148,7 @@ TEST_F(TextureLoaderTest, WebSaveSavesTheDownloadAsJpegAndTheNextItemReadsTheFil
 
     ASSERT_GE(RunFramesUntil([&] { return widths.size() == 1; }), 0);
     const auto saved = ReadBytes(_album->CoverImagePath());
-    engine::Image image;
+    engine::PixelImage image;
     std::string error;
     ASSERT_TRUE(engine::DecodeImage(saved, image, error)) << error;
     EXPECT_EQ(saved[0], 0xFF);  // JPEG, whatever the download's format

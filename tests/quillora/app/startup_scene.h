@@ -9,22 +9,13 @@
 #include "quillora/app/firebase_initialize.h"
 #include "tests/support/backend/scripted_services.h"
 #include "tests/support/backend/scripted_social_login.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/temp_data_path.h"
 #include "tests/support/test_scene.h"
 
 namespace quillora {
 
-// The captured log, each line after its level ("info: ", "warning: ", "error: ").
-inline std::vector<std::string> LevelledLines(const engine::LogCapture& log) {
-    std::vector<std::string> lines;
-    for (const auto& entry : log.Entries()) {
-        const char* level = entry.level == engine::LogLevel::Info      ? "info: "
-                            : entry.level == engine::LogLevel::Warning ? "warning: "
-                                                                       : "error: ";
-        lines.push_back(level + entry.text);
-    }
-    return lines;
-}
+using testing_support::LevelledLines;
 
 class StartupSceneTest : public ::testing::Test {
   protected:

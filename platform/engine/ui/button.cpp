@@ -1,0 +1,10 @@
+#include "platform/engine/ui/button.h"
+
+namespace engine {
+
+void Button::OnPointerClick(PointerEventData&) {
+    if (!IsActiveAndEnabled() || !IsInteractable()) return;
+    _onClick.Invoke();
+}
+
+}  // namespace engine
