@@ -1,0 +1,27 @@
+#pragma once
+// Finding the controls of the loaded scene by their stable names, and where a
+// tap lands on them, for the headless demo and the tests.
+//
+//     auto* email = scenes::Control<engine::InputField>("Login/Email");
+//     engine::InputSimulator::Tap(scenes::TapPoint("Login/SignIn"));
+#include <glm/vec2.hpp>
+#include <string_view>
+
+#include "platform/engine/object.h"
+
+namespace quillora::scenes {
+
+// The object at `path` below the root canvas (inactive ones included), or null.
+engine::Object* FindControl(std::string_view path);
+
+template <typename T>
+T* Control(std::string_view path) {
+    auto* object = FindControl(path);
+    return object ? object->GetComponent<T>() : nullptr;
+}
+
+// The screen point at the centre of the control's rectangle; (-1, -1), off
+// every screen, when there is no such control.
+glm::vec2 TapPoint(std::string_view path);
+
+}  // namespace quillora::scenes
