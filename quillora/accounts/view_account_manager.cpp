@@ -1,30 +1,24 @@
 #include "quillora/accounts/view_account_manager.h"
 
 #include "quillora/accounts/auth_manager.h"
-#include "quillora/ui/ui_view.h"
 
 namespace quillora {
 namespace {
 
-bool IsActive(const engine::WeakRef<UIView>& view) {
-    auto* panel = view.Lock();
-    return panel && panel->IsViewActive();
+void Show(const engine::WeakRef<UIView>& panel) {
+    if (auto* view = panel.Lock()) view->ShowView();
 }
 
-void Show(const engine::WeakRef<UIView>& view) {
-    if (auto* panel = view.Lock()) panel->ShowView();
+void Hide(const engine::WeakRef<UIView>& panel) {
+    if (auto* view = panel.Lock()) view->HideView();
 }
 
-void Hide(const engine::WeakRef<UIView>& view) {
-    if (auto* panel = view.Lock()) panel->HideView();
+void ShowIfHidden(const engine::WeakRef<UIView>& panel) {
+    if (auto* view = panel.Lock(); view && !view->IsViewActive()) view->ShowView();
 }
 
-void ShowIfInactive(const engine::WeakRef<UIView>& view) {
-    if (!IsActive(view)) Show(view);
-}
-
-void HideIfActive(const engine::WeakRef<UIView>& view) {
-    if (IsActive(view)) Hide(view);
+void HideIfShown(const engine::WeakRef<UIView>& panel) {
+    if (auto* view = panel.Lock(); view && view->IsViewActive()) view->HideView();
 }
 
 }  // namespace
@@ -40,11 +34,11 @@ void ViewAccountManager::Awake() {
 }
 
 void ViewAccountManager::ShowCreateAccountView() {
-    ShowIfInactive(_createAccount);
+    ShowIfHidden(_createAccount);
 }
 
 void ViewAccountManager::ShowCreateAccountViewIfNotRegistered() {
-    if (!AuthManager::IsRecentLogin()) ShowIfInactive(_createAccount);
+    if (!AuthManager::IsRecentLogin()) ShowIfHidden(_createAccount);
 }
 
 void ViewAccountManager::ShowLoginView() {
@@ -63,33 +57,33 @@ void ViewAccountManager::ShowMyAccountView() {
     if (AuthManager::IsRecentLogin()) {
         Show(_myAccount);
     } else {
-        HideIfActive(_createAccount);
+        HideIfShown(_createAccount);
     }
 }
 
 void ViewAccountManager::ShowLogOutView() {
     AuthManager::SignOut();
-    ShowIfInactive(_logOut);
+    ShowIfHidden(_logOut);
 }
 
 void ViewAccountManager::HideCreateAccountView() {
-    HideIfActive(_createAccount);
+    HideIfShown(_createAccount);
 }
 
 void ViewAccountManager::HideLoginView() {
-    HideIfActive(_login);
+    HideIfShown(_login);
 }
 
 void ViewAccountManager::HideMyAccountView() {
-    HideIfActive(_myAccount);
+    HideIfShown(_myAccount);
 }
 
 void ViewAccountManager::HideAccountDeletedView() {
-    HideIfActive(_accountDeleted);
+    HideIfShown(_accountDeleted);
 }
 
 void ViewAccountManager::HideLogOutView() {
-    HideIfActive(_logOut);
+    HideIfShown(_logOut);
 }
 
 void ViewAccountManager::HideDeleteAccount() {
@@ -97,9 +91,9 @@ void ViewAccountManager::HideDeleteAccount() {
 }
 
 void ViewAccountManager::HideAllView() {
-    for (const auto* view :
+    for (const auto* panel :
          {&_createAccount, &_login, &_myAccount, &_accountDeleted, &_logOut, &_deleteAccount}) {
-        HideIfActive(*view);
+        HideIfShown(*panel);
     }
 }
 

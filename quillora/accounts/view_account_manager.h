@@ -1,8 +1,7 @@
 #pragma once
 // The one place through which the app opens and closes the six account
-// panels. Showing and hiding use the panels' full ShowView and HideView; the
-// guarded operations leave a panel alone when it already is where they would
-// put it, so it raises no second show or hide.
+// panels: create account, login, my account, account deleted, log out and
+// delete account. A panel that the screen design did not set is skipped.
 #include "platform/engine/behaviour.h"
 #include "platform/engine/weak_ref.h"
 #include "quillora/ui/ui_view.h"
@@ -14,27 +13,28 @@ class ViewAccountManager : public engine::Behaviour {
     // The scene's component; null before it is created or once it is gone.
     static ViewAccountManager* Instance();
 
-    void ShowCreateAccountView();
-    // Only while nobody is signed in.
-    void ShowCreateAccountViewIfNotRegistered();
+    void ShowCreateAccountView();                 // if it is not shown
+    void ShowCreateAccountViewIfNotRegistered();  // ... and nobody is signed in
     void ShowLoginView();
     void ShowAccountDeletedView();
     void ShowDeleteAccount();
-    // Signed in: the my-account panel; otherwise the create-account panel is closed.
+    // Signed in: shows the my-account panel; otherwise hides the create-account panel.
     void ShowMyAccountView();
-    // Signs out first, whether or not the panel is shown already.
+    // Signs out, then shows the log-out panel if it is not shown.
     void ShowLogOutView();
 
+    // Each hides its panel if it is shown.
     void HideCreateAccountView();
     void HideLoginView();
     void HideMyAccountView();
     void HideAccountDeletedView();
     void HideLogOutView();
-    void HideDeleteAccount();
+    void HideDeleteAccount();  // whether shown or not
+    // Every shown panel, in the order above.
     void HideAllView();
 
-    // The sign-in reports: only the first one counts; signed out, it opens
-    // the create-account panel.
+    // Acts on the first sign-in report only: nobody signed in opens the
+    // create-account panel.
     void AuthStateChanged(bool authState);
 
     // Settings of the screen design.

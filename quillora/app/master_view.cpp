@@ -8,7 +8,10 @@
 #include "platform/engine/file_address.h"
 #include "platform/engine/web_request.h"
 #include "platform/engine/zip_archive.h"
+#include "quillora/accounts/auth_manager.h"
+#include "quillora/accounts/view_account_manager.h"
 #include "quillora/albums/album_data.h"
+#include "quillora/albums/album_manager.h"
 #include "quillora/albums/json_text.h"
 #include "quillora/app/local_saver.h"
 #include "quillora/ui/ui_view.h"
@@ -37,10 +40,18 @@ void Call(const std::function<void()>& callback) {
     if (callback) callback();
 }
 
+void Show(const engine::WeakRef<UIView>& panel) {
+    if (auto* view = panel.Lock()) view->ShowView();
+}
+
+void Hide(const engine::WeakRef<UIView>& panel) {
+    if (auto* view = panel.Lock()) view->HideView();
+}
+
 }  // namespace
 
 void MasterView::Start() {
-    if (auto* splash = _splashScreenView.Lock()) splash->ShowView();
+    Show(_splashScreenView);
 }
 
 void MasterView::CallDeeplinkFromTutorial() {
@@ -135,6 +146,86 @@ void MasterView::ExtractZipFile(std::vector<std::uint8_t> bytes, const fs::path&
     }
 }
 
-void MasterView::OnAuthStateChanged() {}
+void MasterView::OnAuthStateChanged() {
+    using Var = LocalSaver::SaverVar;
+    const bool firstStart = LocalSaver::GetBool(Var::FirstStart);
+    const bool tutorial = LocalSaver::GetBool(Var::Tutorial);
+    if (firstStart) LocalSaver::SetBool(Var::FirstStart, false);
+    const bool tutorialDue = tutorial || firstStart;
+    // A pending link is consumed by the first report that sees it.
+    const std::string deeplink = LocalSaver::GetString(Var::Deeplink);
+    LocalSaver::SetString(Var::Deeplink, "");
+    const bool signedIn = AuthManager::IsRecentLogin();
+    const std::string userId = AuthManager::UserId();
+    auto* albums = AlbumManager::Instance();
+
+    if (deeplink.empty()) {
+        if (albums) albums->UploadAlbumDeeplinkToUser();
+        Show(_menuView);
+        if (tutorialDue) Show(_tutorialView);
+        if (!signedIn) {
+            if (tutorialDue) {
+                UnzipDemoThenHideSplash();
+                return;
+            }
+            Hide(_splashScreenView);
+            if (auto* accounts = ViewAccountManager::Instance()) accounts->ShowCreateAccountView();
+            return;
+        }
+        if (userId.empty()) return;
+        AfterAlbumList(albums, userId, Later([tutorialDue](MasterView& view) {
+                           if (tutorialDue) {
+                               view.UnzipDemoThenHideSplash();
+                           } else {
+                               Hide(view._splashScreenView);
+                           }
+                       }));
+        return;
+    }
+
+    if (!signedIn) {
+        Hide(_splashScreenView);
+        Show(_menuView);
+        LocalSaver::SetString(Var::Deeplink, "");
+        LaunchDeeplink(deeplink);
+        return;
+    }
+    if (userId.empty()) return;
+    AfterAlbumList(albums, userId, Later([deeplink](MasterView& view) {
+                       Hide(view._splashScreenView);
+                       Show(view._menuView);
+                       view.LaunchDeeplink(deeplink);
+                   }));
+}
+
+void MasterView::LaunchDeeplink(const std::string& deeplink) {
+    Debug::LogWarning("DeeplinkLaunch?.Invoke(deeplink);");
+    DeeplinkLaunch.Invoke(deeplink);
+}
+
+void MasterView::UnzipDemoThenHideSplash() {
+    UnzipDemoAlbum(_demoAlbumId, Later([](MasterView& view) {
+                       view.WaitForSecond(1.0f, view.Later([](MasterView& again) {
+                           Hide(again._splashScreenView);
+                       }));
+                   }));
+}
+
+std::function<void()> MasterView::Later(std::function<void(MasterView&)> step) {
+    // Registry answers and waits may end after a scene reload took this view.
+    return [self = engine::WeakRef(this), step = std::move(step)] {
+        if (auto* view = self.Lock()) step(*view);
+    };
+}
+
+void MasterView::AfterAlbumList(AlbumManager* albums, const std::string& userId,
+                                std::function<void()> next) {
+    // Without a registry there is nothing to refresh: go on at once.
+    if (!albums) {
+        next();
+        return;
+    }
+    albums->UpdateAlbumList(userId, std::move(next));
+}
 
 }  // namespace quillora

@@ -18,6 +18,8 @@
 
 namespace quillora {
 
+class AlbumManager;
+
 class MasterView : public engine::Behaviour {
   public:
     // An album id to open as a shared album.
@@ -58,6 +60,13 @@ class MasterView : public engine::Behaviour {
                                                 std::filesystem::path outFolder,
                                                 std::function<void()> callback);
     engine::Routine WaitForSecondRoutine(float duration, std::function<void()> callback);
+    void LaunchDeeplink(const std::string& deeplink);
+    // The splash goes one second after the demo album is in place.
+    void UnzipDemoThenHideSplash();
+    // `step` on this view when the returned callback runs, if the view still lives.
+    std::function<void()> Later(std::function<void(MasterView&)> step);
+    void AfterAlbumList(AlbumManager* albums, const std::string& userId,
+                        std::function<void()> next);
 
     engine::WeakRef<UIView> _splashScreenView;
     engine::WeakRef<UIView> _tutorialView;

@@ -10,7 +10,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/preferences.h"
 #include "platform/engine/settings.h"
-#include "tests/quillora/app/panels.h"
+#include "tests/support/panels.h"
 #include "tests/support/temp_data_path.h"
 #include "tests/support/test_scene.h"
 
@@ -103,8 +103,8 @@ class AppTest : public ::testing::Test {
 };
 
 TEST_F(AppTest, WakesEveryPanelWhenMadeAndAsksForSixtyFramesWhenStarted) {
-    UIView* hidden = MakePanel(scene.Scene(), "Inactive", false);
-    UIView* shown = MakePanel(scene.Scene(), "Active");
+    UIView* hidden = testing_support::MakePanel(scene.Scene(), "Inactive", false);
+    UIView* shown = testing_support::MakePanel(scene.Scene(), "Active");
     App* app = MakeApp();
     EXPECT_EQ(App::Instance(), app);
     EXPECT_TRUE(hidden->GetObject()->ActiveInHierarchy());

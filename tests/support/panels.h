@@ -9,16 +9,17 @@
 #include "platform/engine/ui/rect_transform.h"
 #include "quillora/ui/ui_view.h"
 
-namespace quillora {
+namespace testing_support {
 
-inline UIView* MakePanel(engine::Scene& scene, const std::string& name, bool active = true) {
+inline quillora::UIView* MakePanel(engine::Scene& scene, const std::string& name,
+                                   bool active = true) {
     engine::Object* root = scene.CreateObject(name + "Canvas");
     root->AddComponent<engine::Canvas>();
     engine::Object* object = root->CreateChild(name);
     object->SetActive(active);
     engine::RectTransform::Ensure(object)->SetSizeDelta({1080.0f, 1920.0f});
     object->AddComponent<engine::Canvas>();
-    return object->AddComponent<UIView>();
+    return object->AddComponent<quillora::UIView>();
 }
 
-}  // namespace quillora
+}  // namespace testing_support
