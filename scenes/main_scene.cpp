@@ -48,8 +48,9 @@ void BuildMainScene(engine::Scene& scene) {
     auto* startup = managers->AddComponent<MasterView>();
 
     auto* root = BuildRootCanvas(scene);
-    BuildMenuAndTutorial(root, startup, accounts);
+    BuildMenu(root, startup, accounts);
     BuildAccountPanels(root, accounts);
+    BuildTutorial(root, startup, accounts);
     BuildSplash(root, startup);
     scene.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
 

@@ -5,9 +5,10 @@
 //
 // Objects have stable names so that the headless demo and the tests can find
 // and tap them: panels are children of the root canvas "Canvas" ("Menu",
-// "Tutorial", "CreateAccount", "Login", "MyAccount", "DeleteAccount",
-// "LogOut", "AccountDeleted", "Splash"), controls are children of their
-// panel ("CreateAccount/Email", "MyAccount/Save"); see scene_lookup.h.
+// "CreateAccount", "Login", "MyAccount", "DeleteAccount", "LogOut",
+// "AccountDeleted", "Tutorial", "Splash", in drawing order), controls are
+// children of their panel ("CreateAccount/Email", "MyAccount/Save"); see
+// scene_lookup.h and the README.
 namespace engine {
 class Scene;
 }

@@ -10,7 +10,7 @@ constexpr engine::Color kBrand{0.09f, 0.47f, 0.95f, 1.0f};
 constexpr engine::Color kQuiet{0.55f, 0.55f, 0.55f, 1.0f};
 constexpr PanelSettings kStill{engine::Color::White(), false};
 
-UIView* BuildMenu(engine::Object* root, ViewAccountManager* accounts) {
+UIView* MenuPanel(engine::Object* root, ViewAccountManager* accounts) {
     auto* view = MakePanel(root, "Menu", kStill);
     auto* panel = view->GetObject();
     MakeLabel(panel, "Title", "Quillora", {180.0f, kWide, 140.0f});
@@ -32,7 +32,7 @@ UIView* BuildMenu(engine::Object* root, ViewAccountManager* accounts) {
     return view;
 }
 
-UIView* BuildTutorial(engine::Object* root, MasterView* startup, ViewAccountManager* accounts) {
+UIView* TutorialPanel(engine::Object* root, MasterView* startup, ViewAccountManager* accounts) {
     auto* view = MakePanel(root, "Tutorial", kStill);
     auto* panel = view->GetObject();
     MakeLabel(panel, "Title", "Welcome", {180.0f, kWide, 140.0f});
@@ -61,9 +61,12 @@ UIView* BuildTutorial(engine::Object* root, MasterView* startup, ViewAccountMana
 
 }  // namespace
 
-void BuildMenuAndTutorial(engine::Object* root, MasterView* startup, ViewAccountManager* accounts) {
-    startup->SetMenuView(BuildMenu(root, accounts));
-    startup->SetTutorialView(BuildTutorial(root, startup, accounts));
+void BuildMenu(engine::Object* root, MasterView* startup, ViewAccountManager* accounts) {
+    startup->SetMenuView(MenuPanel(root, accounts));
+}
+
+void BuildTutorial(engine::Object* root, MasterView* startup, ViewAccountManager* accounts) {
+    startup->SetTutorialView(TutorialPanel(root, startup, accounts));
 }
 
 void BuildSplash(engine::Object* root, MasterView* startup) {

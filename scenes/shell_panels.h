@@ -7,11 +7,12 @@
 
 namespace quillora::scenes {
 
-// Adds the menu and the tutorial to the root canvas `root` and hands them to
-// the start-up flow. They go first, under the account panels.
-void BuildMenuAndTutorial(engine::Object* root, MasterView* startup, ViewAccountManager* accounts);
-// Adds the splash panel and hands it to the start-up flow. It goes last, over
-// every other panel.
+// Each adds its panel to the root canvas `root` and hands it to the start-up
+// flow. Drawing order: the menu under the account panels; over them the
+// tutorial (a first start that nobody is signed in to opens create-account
+// too, which the tutorial covers until it ends), and the splash over all.
+void BuildMenu(engine::Object* root, MasterView* startup, ViewAccountManager* accounts);
+void BuildTutorial(engine::Object* root, MasterView* startup, ViewAccountManager* accounts);
 void BuildSplash(engine::Object* root, MasterView* startup);
 
 }  // namespace quillora::scenes

@@ -34,7 +34,8 @@ class AccountScreensTest : public MainSceneTest {
 TEST_F(AccountScreensTest, ASignedOutStartOpensCreateAccountWithEmptyFieldsInTheNormalLook) {
     Start();
     EXPECT_EQ(ShownPanels(), (Lines{"Menu", "CreateAccount"}));
-    for (const char* field : {"CreateAccount/Name", "CreateAccount/Email", "CreateAccount/Password"}) {
+    for (const char* field :
+         {"CreateAccount/Name", "CreateAccount/Email", "CreateAccount/Password"}) {
         EXPECT_EQ(TextOf(field), "") << field;
         EXPECT_EQ(LookOf(field), kNormal) << field;
     }
@@ -95,6 +96,7 @@ TEST_F(AccountScreensTest, RefusalsMarkTheFieldTheServiceNamedAndOthersChangeNot
         SCOPED_TRACE(c.name);
         answers[c.kind] = {Answer::Fail(c.code, "refused")};
         Start();
+        const auto before = AuthRequests().size();
         std::string panel = "CreateAccount";
         if (c.kind == RequestKind::CreateUser) {
             FillCreateAccount("Bea", "bea@example.test", "bea-secret", true);
@@ -106,9 +108,10 @@ TEST_F(AccountScreensTest, RefusalsMarkTheFieldTheServiceNamedAndOthersChangeNot
             Type("Login/Password", "not-her-password");
             Tap("Login/SignIn");
         }
-        EXPECT_EQ(AuthRequests().size(), 1u);
+        EXPECT_EQ(AuthRequests().size(), before + 1);
         for (const char* field : {"Email", "Password"}) {
-            EXPECT_EQ(LookOf(panel + "/" + field), std::string(field) == c.marked ? kWrong : kNormal)
+            EXPECT_EQ(LookOf(panel + "/" + field),
+                      std::string(field) == c.marked ? kWrong : kNormal)
                 << field;
         }
         EXPECT_EQ(ShownPanels().back(), panel) << "the panel stays";
@@ -245,7 +248,9 @@ TEST_F(AccountScreensTest, ADeletionThatSucceedsShowsTheAccountDeletedPanel) {
     Tap("Menu/Account");
     Tap("MyAccount/Delete");
     EXPECT_EQ(AuthRequests(), Lines{"DeleteUser u1"});
-    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "MyAccount", "AccountDeleted"}));
+    // The sign-out report of the deletion has the start-up flow open
+    // create-account as well, under the panels above it.
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "CreateAccount", "MyAccount", "AccountDeleted"}));
     EXPECT_FALSE(AuthManager::IsRecentLogin());
 
     Tap("AccountDeleted/Facebook");
@@ -274,9 +279,9 @@ TEST_F(AccountScreensTest, ARefusedDeletionAsksForASignInThenDeletes) {
     scene.Log().Clear();
     Type("DeleteAccount/Password", kAnnPassword);
     Tap("DeleteAccount/SignIn");
-    EXPECT_EQ(AuthRequests(), (Lines{"DeleteUser u1", "SignInWithPassword ann@example.test",
-                                     "DeleteUser u1"}));
-    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "AccountDeleted"}));
+    EXPECT_EQ(AuthRequests(),
+              (Lines{"DeleteUser u1", "SignInWithPassword ann@example.test", "DeleteUser u1"}));
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "CreateAccount", "AccountDeleted"}));
     EXPECT_EQ(Log().back(), "info: Delete account success");
 }
 
@@ -289,10 +294,16 @@ TEST_F(AccountScreensTest, TheSecondTryEndsWithTheRightPanelsAndLogWhenItFails) 
         const char* logged;
     };
     for (const auto& c : {
-             Case{"sign-in refused", {Answer::Fail(12, "INVALID_PASSWORD")},
-                  {Answer::Fail(9, "again")}, {"Menu"}, "error: DeleteAccountView, Cant login"},
-             Case{"deletion refused twice", {}, {Answer::Fail(9, "again"), Answer::Fail(9, "again")},
-                  {"Menu", "MyAccount"}, "error: Cant delete account"},
+             Case{"sign-in refused",
+                  {Answer::Fail(12, "INVALID_PASSWORD")},
+                  {Answer::Fail(9, "again")},
+                  {"Menu"},
+                  "error: DeleteAccountView, Cant login"},
+             Case{"deletion refused twice",
+                  {},
+                  {Answer::Fail(9, "again"), Answer::Fail(9, "again")},
+                  {"Menu", "MyAccount"},
+                  "error: Cant delete account"},
          }) {
         SCOPED_TRACE(c.name);
         answers[RequestKind::SignInWithPassword] = c.signIn;
@@ -315,13 +326,14 @@ TEST_F(AccountScreensTest, LoggingOutSignsOutAndOffersAFacebookLogin) {
     Tap("Menu/Account");
     Tap("MyAccount/LogOut");
     EXPECT_FALSE(AuthManager::IsRecentLogin());
-    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "MyAccount", "LogOut"}));
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "CreateAccount", "MyAccount", "LogOut"}));
 
     Tap("LogOut/Facebook");
     ASSERT_EQ(social->Logins().size(), 1u);
     social->AnswerCancelled();
     scene.RunFrames(kSettleFrames);
-    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "MyAccount", "LogOut"})) << "a failure changes nothing";
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "CreateAccount", "MyAccount", "LogOut"}))
+        << "a failure changes nothing";
 
     Tap("LogOut/Facebook");
     social->AnswerToken("fb-token");

@@ -86,9 +86,12 @@ class MainSceneTest : public ::testing::Test {
         AuthManager::SetSignedOut();
     }
 
-    // Loads the scene and lets the start-up settle; forgets its log.
+    // Loads the scene and lets the start-up settle until the splash is gone;
+    // forgets its log.
     void Start() {
         engine::SceneManager::LoadScene(kMainSceneName);
+        scene.RunFrames(1);  // the start-up flow shows the splash as it starts
+        scene.RunUntil([] { return !Control<UIView>("Splash")->IsViewActive(); }, 600);
         scene.RunFrames(kSettleFrames);
         scene.Log().Clear();
     }
@@ -129,8 +132,8 @@ class MainSceneTest : public ::testing::Test {
     // The account and shell panels that are shown, in drawing order.
     static Lines ShownPanels() {
         Lines shown;
-        for (const char* name : {"Menu", "Tutorial", "CreateAccount", "Login", "MyAccount",
-                                 "DeleteAccount", "LogOut", "AccountDeleted", "Splash"}) {
+        for (const char* name : {"Menu", "CreateAccount", "Login", "MyAccount", "DeleteAccount",
+                                 "LogOut", "AccountDeleted", "Tutorial", "Splash"}) {
             auto* view = Control<UIView>(name);
             if (view && view->IsViewActive()) shown.push_back(name);
         }
