@@ -103,18 +103,14 @@ class MainSceneTest : public ::testing::Test {
 
     void Tap(const std::string& path) {
         ASSERT_NE(FindControl(path), nullptr) << path;
-        engine::InputSimulator::Tap(TapPoint(path));
+        TapControl(path);
         scene.RunFrames(kSettleFrames);
     }
-    // Taps the field, types `text` over what it holds and confirms.
     void Type(const std::string& path, const std::string& text) {
-        Tap(path);
-        auto* keyboard = engine::TouchScreenKeyboard::Current();
-        ASSERT_NE(keyboard, nullptr) << path << " opened no keyboard";
-        keyboard->SetText("");
-        engine::InputSimulator::TypeText(text);
-        engine::InputSimulator::SubmitKeyboard();
-        scene.RunFrames(3);
+        ASSERT_NE(FindControl(path), nullptr) << path;
+        EnterText(path, text);
+        scene.RunFrames(engine::InputSimulator::PendingFrames() + 1);
+        ASSERT_EQ(TextOf(path), text) << path;
     }
 
     static std::string TextOf(const std::string& path) {
