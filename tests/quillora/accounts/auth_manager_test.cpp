@@ -364,9 +364,12 @@ TEST(AuthManagerErrorCode, DigsTheServiceCodeOutOfAnAggregate) {
              Case{"wrapped twice is not dug for",
                   std::make_shared<AggregateException>(List{plain(plain(service(12)))}),
                   AuthError::None},
-             Case{"unknown codes pass through",
+             Case{"other codes pass through",
                   std::make_shared<AggregateException>(List{service(17)}),
                   AuthError::InvalidUserToken},
+             Case{"codes outside the list too",
+                  std::make_shared<AggregateException>(List{service(999)}),
+                  static_cast<AuthError>(999)},
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AuthManager::TryGetErrorCode(c.exception.get()), c.error);
