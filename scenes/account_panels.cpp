@@ -13,7 +13,7 @@ namespace {
 
 using engine::ContentType;
 
-constexpr float kWide = 880.0f;
+constexpr float kWide = kContentWidth;
 constexpr float kRow = 110.0f;
 constexpr Slot kTitle{180.0f, kWide, 120.0f};
 constexpr Slot kSubtitle{310.0f, kWide, 80.0f};
@@ -26,10 +26,6 @@ constexpr Slot kRow6{1120.0f, kWide, kRow};
 constexpr Slot kRow7{1260.0f, kWide, kRow};
 constexpr Slot kRow8{1400.0f, kWide, kRow};
 
-constexpr engine::Color kFacebookBlue{0.23f, 0.35f, 0.6f, 1.0f};
-constexpr engine::Color kQuiet{0.55f, 0.55f, 0.55f, 1.0f};
-constexpr engine::Color kDanger{0.85f, 0.16f, 0.16f, 1.0f};
-constexpr engine::Color kDark{0.1f, 0.1f, 0.12f, 1.0f};
 constexpr engine::Color kDarkHint{1.0f, 1.0f, 1.0f, 0.5f};
 
 const PanelSettings kLightPanel{engine::Color::White(), true};

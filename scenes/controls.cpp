@@ -126,6 +126,7 @@ LabelledToggle MakeToggle(engine::Object* parent, std::string name, std::string 
         ->SetOffsetMin({kBoxSize + kFieldPadding, 0.0f});
     auto* text = Decoration<engine::Text>(labelObject);
     text->SetText(std::move(label));
+    // The colour the create-account panel gives it whenever it changes.
     text->SetColor(engine::Color{23 / 255.0f, 119 / 255.0f, 241 / 255.0f, 1.0f});
     return {toggle, text};
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The building blocks of the screen design: panels and the controls on them,
-// laid out on a portrait reference of 1080 x 1920 canvas units. Controls are
+// laid out on a portrait reference 1080 canvas units wide. Controls are
 // centred horizontally and placed by the distance of their top edge from the
 // top of their parent, so a taller screen only adds room at the bottom.
 #include <functional>
@@ -19,7 +19,15 @@
 namespace quillora::scenes {
 
 inline constexpr float kReferenceWidth = 1080.0f;
-inline constexpr float kReferenceHeight = 1920.0f;
+// The width of titles, fields and buttons.
+inline constexpr float kContentWidth = 880.0f;
+
+// The palette.
+inline constexpr engine::Color kBrandBlue{0.09f, 0.47f, 0.95f, 1.0f};
+inline constexpr engine::Color kFacebookBlue{0.23f, 0.35f, 0.6f, 1.0f};
+inline constexpr engine::Color kQuiet{0.55f, 0.55f, 0.55f, 1.0f};
+inline constexpr engine::Color kDanger{0.85f, 0.16f, 0.16f, 1.0f};
+inline constexpr engine::Color kDark{0.1f, 0.1f, 0.12f, 1.0f};
 
 // Where a control sits: its top edge `top` units below the parent's top, centred.
 struct Slot {
@@ -47,8 +55,7 @@ engine::Text* MakeLabel(engine::Object* parent, std::string name, std::string te
 // A rounded button's stand-in: an image with a label child "Label". `onClick`
 // runs when the button clicks (after its punch).
 UIButton* MakeButton(engine::Object* parent, std::string name, std::string label, Slot slot,
-                     std::function<void()> onClick,
-                     engine::Color background = {0.09f, 0.47f, 0.95f, 1.0f});
+                     std::function<void()> onClick, engine::Color background = kBrandBlue);
 
 // A text field: its own image is the background; its children are the text
 // ("Text"), the frame ("Frame", the second child, whose colour shows a wrong

@@ -5,9 +5,7 @@
 namespace quillora::scenes {
 namespace {
 
-constexpr float kWide = 880.0f;
-constexpr engine::Color kBrand{0.09f, 0.47f, 0.95f, 1.0f};
-constexpr engine::Color kQuiet{0.55f, 0.55f, 0.55f, 1.0f};
+constexpr float kWide = kContentWidth;
 constexpr PanelSettings kStill{engine::Color::White(), false};
 
 UIView* MenuPanel(engine::Object* root, ViewAccountManager* accounts) {
@@ -40,22 +38,23 @@ UIView* TutorialPanel(engine::Object* root, MasterView* startup, ViewAccountMana
     MakeLabel(panel, "Step2", "2. Design the cover and share the link", {560.0f, kWide, 80.0f});
     MakeLabel(panel, "Step3", "3. Open the book in your room and turn its pages",
               {660.0f, kWide, 80.0f});
-    // Either way the tutorial is done; then whoever is not signed in is asked
-    // to make an account.
-    auto finish = [view = engine::WeakRef(view), startup = engine::WeakRef(startup),
-                   accounts = engine::WeakRef(accounts)](bool openDemo) {
-        auto* flow = startup.Lock();
-        if (flow) flow->SetTutorialViewed();
+    // Either button ends the tutorial.
+    auto done = [view = engine::WeakRef(view), startup = engine::WeakRef(startup)] {
+        if (auto* flow = startup.Lock()) flow->SetTutorialViewed();
         if (auto* tutorial = view.Lock()) tutorial->HideView();
-        if (openDemo && flow) flow->CallDeeplinkFromTutorial();
-        if (!openDemo) {
-            if (auto* views = accounts.Lock()) views->ShowCreateAccountViewIfNotRegistered();
-        }
+        return startup.Lock();
     };
-    MakeButton(panel, "OpenDemo", "See the demo book", {1000.0f, kWide, 140.0f},
-               [finish] { finish(true); });
+    MakeButton(panel, "OpenDemo", "See the demo book", {1000.0f, kWide, 140.0f}, [done] {
+        if (auto* flow = done()) flow->CallDeeplinkFromTutorial();
+    });
+    // Whoever skips it without being signed in is asked for an account.
     MakeButton(
-        panel, "Skip", "Skip", {1180.0f, kWide, 140.0f}, [finish] { finish(false); }, kQuiet);
+        panel, "Skip", "Skip", {1180.0f, kWide, 140.0f},
+        [done, accounts = engine::WeakRef(accounts)] {
+            done();
+            if (auto* views = accounts.Lock()) views->ShowCreateAccountViewIfNotRegistered();
+        },
+        kQuiet);
     return view;
 }
 
@@ -70,7 +69,7 @@ void BuildTutorial(engine::Object* root, MasterView* startup, ViewAccountManager
 }
 
 void BuildSplash(engine::Object* root, MasterView* startup) {
-    auto* view = MakePanel(root, "Splash", {kBrand, false});
+    auto* view = MakePanel(root, "Splash", {kBrandBlue, false});
     auto* panel = view->GetObject();
     MakeLabel(panel, "Title", "Quillora", {820.0f, kWide, 160.0f}, engine::Color::White());
     MakeLabel(panel, "Subtitle", "Photo books that stand in your room", {980.0f, kWide, 80.0f},
