@@ -39,7 +39,8 @@ std::string ProblemWith(const std::string& name, const std::vector<Parameter>& p
 }  // namespace
 
 std::shared_ptr<Analytics> Analytics::DefaultInstance() {
-    return Services::Current()->GetAnalytics();
+    auto services = Services::Current();
+    return services ? services->GetAnalytics() : nullptr;
 }
 
 void Analytics::LogEvent(const std::string& name, const std::vector<Parameter>& parameters) {

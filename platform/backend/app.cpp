@@ -5,7 +5,8 @@
 namespace backend {
 
 std::shared_ptr<App> App::DefaultInstance() {
-    return Services::Current()->GetApp();
+    auto services = Services::Current();
+    return services ? services->GetApp() : nullptr;
 }
 
 }  // namespace backend

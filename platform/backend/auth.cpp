@@ -6,7 +6,8 @@
 namespace backend {
 
 std::shared_ptr<Auth> Auth::DefaultInstance() {
-    return Services::Current()->GetAuth();
+    auto services = Services::Current();
+    return services ? services->GetAuth() : nullptr;
 }
 
 engine::ScopedConnection Auth::SubscribeStateChanged(StateChangedListener listener) {

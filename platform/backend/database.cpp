@@ -9,7 +9,8 @@
 namespace backend {
 
 std::shared_ptr<Database> Database::DefaultInstance() {
-    return Services::Current()->GetDatabase();
+    auto services = Services::Current();
+    return services ? services->GetDatabase() : nullptr;
 }
 
 DatabaseReference Database::RootReference() {
@@ -19,10 +20,6 @@ DatabaseReference Database::RootReference() {
 DatabaseReference Database::GetReference(std::string_view path) {
     return RootReference().Child(path);
 }
-
-}  // namespace backend
-
-namespace backend {
 
 std::string Database::NewPushId() {
     std::array<std::uint8_t, 12> random{};

@@ -8,7 +8,8 @@
 namespace backend {
 
 std::shared_ptr<DynamicLinks> DynamicLinks::DefaultInstance() {
-    return Services::Current()->GetDynamicLinks();
+    auto services = Services::Current();
+    return services ? services->GetDynamicLinks() : nullptr;
 }
 
 engine::ScopedConnection DynamicLinks::SubscribeDynamicLinkReceived(ReceivedListener listener) {

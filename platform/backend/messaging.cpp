@@ -8,7 +8,8 @@
 namespace backend {
 
 std::shared_ptr<Messaging> Messaging::DefaultInstance() {
-    return Services::Current()->GetMessaging();
+    auto services = Services::Current();
+    return services ? services->GetMessaging() : nullptr;
 }
 
 engine::ScopedConnection Messaging::SubscribeTokenReceived(TokenListener listener) {

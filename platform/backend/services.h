@@ -1,7 +1,7 @@
 #pragma once
 // The backend as one set of roles. The app reaches every role through the
-// instance in force, so the same code runs against the REST client (the
-// default, made from the build's settings on first use) and against the
+// instance in force, so the same code runs against the REST client (which
+// the app installs at start, see rest/rest_services.h) and against the
 // scripted backend that tests install.
 #include <memory>
 
@@ -27,7 +27,8 @@ class Services {
     virtual std::shared_ptr<Messaging> GetMessaging() = 0;
     virtual std::shared_ptr<Analytics> GetAnalytics() = 0;
 
-    // The instance in force; null until one is installed.
+    // The instance in force; null until one is installed (each role's
+    // DefaultInstance is then null too).
     static std::shared_ptr<Services> Current();
     // Main thread. Null drops the instance.
     static void SetCurrent(std::shared_ptr<Services> services);

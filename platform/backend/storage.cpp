@@ -6,7 +6,8 @@
 namespace backend {
 
 std::shared_ptr<Storage> Storage::DefaultInstance() {
-    return Services::Current()->GetStorage();
+    auto services = Services::Current();
+    return services ? services->GetStorage() : nullptr;
 }
 
 StorageReference Storage::RootReference() {

@@ -110,6 +110,11 @@ bool Configure(Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     if (transfer.headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
+    if (spec.stallSeconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, spec.stallSeconds);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, spec.stallSeconds);
+    }
     if (spec.method != "GET") {
         static const char empty[] = "";
         const void* body = spec.body.empty() ? empty : static_cast<const void*>(spec.body.data());

@@ -32,6 +32,8 @@ struct TransferSpec {
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<std::uint8_t> body;
     ResponseDecoding decoding = ResponseDecoding::None;
+    // Above 0: the transfer fails when no byte moves for this many seconds.
+    long stallSeconds = 0;
 };
 
 struct TransferOutcome {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/backend/rest/endpoints.h"
-#include "platform/backend/rest/http_client.h"
+#include "platform/backend/rest/http_transport.h"
 #include "platform/engine/main_thread_queue.h"
 #include "platform/engine/settings.h"
 
@@ -80,11 +80,10 @@ void DevIdentityLogin::LogInWithReadPermissions(std::vector<std::string> permiss
         {"account", account},
         {"permissions",
          permissions}}.dump();
-    if (!_http) _http = std::make_unique<backend::HttpClient>(1);
-    _http->Send(std::move(request),
-                [weak = weak_from_this(), callback](const backend::HttpResponse& response) {
-                    Deliver(weak, ResultOf(response), callback);
-                });
+    backend::SendHttp(std::move(request),
+                      [weak = weak_from_this(), callback](const backend::HttpResponse& response) {
+                          Deliver(weak, ResultOf(response), callback);
+                      });
 }
 
 // Always through the queue, as the network's SDK answers after its dialog.

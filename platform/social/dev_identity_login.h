@@ -9,10 +9,6 @@
 
 #include "platform/social/social_login_service.h"
 
-namespace backend {
-class HttpClient;
-}
-
 namespace social {
 
 class DevIdentityLogin : public SocialLoginService,
@@ -39,7 +35,6 @@ class DevIdentityLogin : public SocialLoginService,
     bool _initialized = false;
     std::optional<AccessToken> _token;
     std::optional<std::string> _account;
-    std::unique_ptr<backend::HttpClient> _http;  // made at the first login
 };
 
 }  // namespace social
