@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <new>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "platform/engine/file_address.h"
 #include "platform/engine/main_thread_queue.h"
@@ -17,10 +19,46 @@
 namespace engine {
 namespace {
 
+// Counts the transfers under way; a job holds one ticket from Start until it
+// is dropped, which is after its completion ran.
+struct Busy {
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::size_t count = 0;
+};
+
+class BusyTicket {
+  public:
+    BusyTicket() : _busy(nullptr) {}
+    explicit BusyTicket(Busy& busy) : _busy(&busy) {
+        std::lock_guard lock(busy.mutex);
+        ++busy.count;
+    }
+    BusyTicket(BusyTicket&& other) noexcept : _busy(std::exchange(other._busy, nullptr)) {}
+    BusyTicket& operator=(BusyTicket&& other) noexcept {
+        if (this != &other) {
+            Release();
+            _busy = std::exchange(other._busy, nullptr);
+        }
+        return *this;
+    }
+    ~BusyTicket() { Release(); }
+
+  private:
+    void Release() {
+        if (!_busy) return;
+        std::lock_guard lock(_busy->mutex);
+        if (--_busy->count == 0) _busy->idle.notify_all();
+        _busy = nullptr;
+    }
+    Busy* _busy;
+};
+
 struct Job {
     TransferSpec spec;
     std::shared_ptr<TransferControl> control;
     WebWorker::Completion done;
+    BusyTicket ticket;
 };
 
 // One http(s) transfer; curl's callbacks point at it, so it stays put in memory.
@@ -196,6 +234,7 @@ void Complete(Job& job, TransferOutcome outcome) {
 }  // namespace
 
 struct WebWorker::Impl {
+    Busy busy;  // first: outlives the jobs that hold tickets
     CURLM* multi = nullptr;
     std::thread thread;
     std::mutex mutex;
@@ -309,7 +348,8 @@ void WebWorker::Start(TransferSpec spec, std::shared_ptr<TransferControl> contro
                       Completion done) {
     {
         std::lock_guard lock(_impl->mutex);
-        _impl->incoming.push_back({std::move(spec), std::move(control), std::move(done)});
+        _impl->incoming.push_back(
+            {std::move(spec), std::move(control), std::move(done), BusyTicket(_impl->busy)});
     }
     curl_multi_wakeup(_impl->multi);
 }
@@ -317,6 +357,11 @@ void WebWorker::Start(TransferSpec spec, std::shared_ptr<TransferControl> contro
 void WebWorker::Cancel(TransferControl& control) {
     control.cancelled = true;
     curl_multi_wakeup(_impl->multi);
+}
+
+bool WebWorker::WaitUntilIdle(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(_impl->busy.mutex);
+    return _impl->busy.idle.wait_for(lock, timeout, [this] { return _impl->busy.count == 0; });
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // decoded on it between two polls. Requests talk to it only through this
 // header; curl stays inside web_worker.cpp.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,6 +61,12 @@ class WebWorker {
 
     // Sets the cancel flag and makes the worker notice it at once.
     void Cancel(TransferControl& control);
+
+    // For tools and the headless demo on the virtual clock: blocks until no
+    // transfer is under way (each ended one has posted its completion, or was
+    // cancelled), or the timeout passes. Returns whether the worker is idle.
+    // A transfer started from a completion keeps it busy.
+    bool WaitUntilIdle(std::chrono::milliseconds timeout);
 
   private:
     WebWorker();

@@ -40,5 +40,33 @@ TEST(WebWorkerTest, ATransferWithAStallLimitFailsWhenTheServerGoesSilent) {
     EXPECT_EQ(outcome->responseCode, 0);
 }
 
+TEST(WebWorkerTest, StaysBusyUntilEveryCompletionRanIncludingTransfersTheyStart) {
+    std::atomic<bool> release{false};
+    testing_support::LoopbackServer server;
+    server.Routes().Get("/slow", [&](const auto&, auto& res) {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        res.set_content("slow", "text/plain");
+    });
+    server.Routes().Get("/next",
+                        [](const auto&, auto& res) { res.set_content("next", "text/plain"); });
+    server.Start();
+    auto& worker = WebWorker::Instance();
+    std::atomic<int> ended{0};
+    TransferSpec first;
+    first.url = server.Url("/slow");
+    worker.Start(first, std::make_shared<TransferControl>(), [&](TransferOutcome) {
+        // A completion that starts the next request, as chained calls do.
+        TransferSpec next;
+        next.url = server.Url("/next");
+        worker.Start(next, std::make_shared<TransferControl>(),
+                     [&](TransferOutcome) { ended += 10; });
+        ++ended;
+    });
+    EXPECT_FALSE(worker.WaitUntilIdle(std::chrono::milliseconds(50)));
+    release = true;
+    ASSERT_TRUE(worker.WaitUntilIdle(testing_support::Patience));
+    EXPECT_EQ(ended, 11) << "idle only once both completions ran";
+}
+
 }  // namespace
 }  // namespace engine
