@@ -1,10 +1,15 @@
 #pragma once
-// `quillora demo`: for now a headless start of an empty scene, paced to the
-// target frame rate, for a fixed number of frames. The start-up flow (main
-// view, embedded service, the two devices) grows from here.
+// `quillora demo`: the start-up flow run headless against the backend
+// service started inside this process, acting as a user would, printing the
+// panels shown and hidden as it goes and a short summary at the end.
+//
+// The output folder holds, fresh per run: device/ (the app's data folder),
+// backend/ (the service's data), quillora.log, backend.log and report.txt
+// (what was printed).
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,17 +18,26 @@
 namespace quillora {
 
 struct DemoOptions {
-    int frames = 60;
+    std::filesystem::path outFolder = "demo-out";
     int framesPerSecond = 60;
     std::optional<std::filesystem::path> settingsFile;  // else the documented defaults
+    // Where the demo album's files and record text for the backend are; the
+    // build's seed folder unless given.
+    std::filesystem::path seedFolder;
+    bool realTime = false;      // the real clock paced to the frame rate, else the virtual one
+    bool logToConsole = false;  // the app's log too, not only in quillora.log
 };
+
+// The build's seed folder of the demo album.
+std::filesystem::path DefaultSeedFolder();
 
 // Reads the options after the command word; on bad input the error text.
 std::optional<std::string> ParseDemoOptions(const std::vector<std::string>& args,
                                             DemoOptions& options);
 
-// Runs on `clock` (the app passes the real one) and returns the exit code.
-// Leaves the engine reset, with the loaded settings still in force.
-int RunDemo(const DemoOptions& options, std::unique_ptr<engine::Clock> clock);
+// Runs on `clock` and prints to `out`; returns the exit code: 0 when every
+// step passed, 1 otherwise. Leaves the engine reset with the loaded settings
+// in force.
+int RunDemo(const DemoOptions& options, std::unique_ptr<engine::Clock> clock, std::ostream& out);
 
 }  // namespace quillora

@@ -1,22 +1,31 @@
-// The app. `quillora demo` runs the main job headless.
+// The app. `quillora demo` runs the start-up flow headless against a backend
+// started inside the process.
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "apps/quillora/demo.h"
 #include "platform/engine/real_clock.h"
+#include "platform/engine/virtual_clock.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quillora demo [--frames N] [--fps N] [--settings FILE]\n"
+    "usage: quillora demo [--out DIR] [--fps N] [--settings FILE] [--seed DIR] [--real-time]\n"
+    "                     [--log]\n"
     "       quillora --help\n"
     "\n"
-    "demo        start an empty scene headless on the real clock and run a few frames\n"
-    "--frames    how many frames (default 60)\n"
-    "--fps       the target frame rate that paces them (default 60)\n"
-    "--settings  a JSON file of build settings over the defaults\n";
+    "demo         start the backend in this process and walk through the app's start-up as a\n"
+    "             new user: first start, tutorial, account creation, my account, sign-out,\n"
+    "             sign-in; prints the panels shown and hidden and a summary\n"
+    "--out        the output folder, emptied at each run (default demo-out)\n"
+    "--fps        the frame rate (default 60)\n"
+    "--settings   a JSON file of build settings over the defaults (no backend addresses)\n"
+    "--seed       the demo album's files and record for the backend (default: the build's)\n"
+    "--real-time  frames paced by the real clock instead of the virtual one\n"
+    "--log        print the app's log too (it is always in DIR/quillora.log)\n";
 
 }  // namespace
 
@@ -36,5 +45,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillora: %s\n\n%s", error->c_str(), kUsage);
         return 2;
     }
-    return quillora::RunDemo(options, std::make_unique<engine::RealClock>());
+    std::unique_ptr<engine::Clock> clock;
+    if (options.realTime) {
+        clock = std::make_unique<engine::RealClock>();
+    } else {
+        clock = std::make_unique<engine::VirtualClock>(options.framesPerSecond);
+    }
+    return quillora::RunDemo(options, std::move(clock), std::cout);
 }

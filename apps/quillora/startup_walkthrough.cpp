@@ -1,0 +1,141 @@
+#include "apps/quillora/startup_walkthrough.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "platform/engine/application.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/time.h"
+#include "quillora/accounts/auth_manager.h"
+#include "quillora/app/local_saver.h"
+#include "scenes/main_scene.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDemoAlbumId = "demo_album2";
+// The cover and the twelve pages.
+constexpr int kDemoAlbumFiles = 13;
+
+bool DemoAlbumUnpacked() {
+    const fs::path folder = engine::Application::PersistentDataPath() / "albums" / kDemoAlbumId;
+    if (!fs::is_regular_file(folder / "0.jpg")) return false;
+    for (int page = 1; page < kDemoAlbumFiles; ++page) {
+        if (!fs::is_regular_file(folder / fmt::format("{}.jpg", page))) return false;
+    }
+    return true;
+}
+
+void FirstStart(StepRunner& steps, const PanelJournal& journal) {
+    // The frame time at which the album's files were first all there.
+    float unpackedAt = -1.0f;
+    steps.WaitFor("the splash goes", [&] {
+        if (unpackedAt < 0.0f && DemoAlbumUnpacked()) unpackedAt = engine::Time::CurrentTime();
+        return journal.LastTime("Splash", false) >= 0.0f;
+    });
+    steps.Check(unpackedAt >= 0.0f, "the splash went but the demo album was not unpacked");
+    const float splashGone = journal.LastTime("Splash", false);
+    steps.Say(
+        fmt::format("demo album unpacked into albums/{} at {:.2f} s; splash gone {:.2f} s later",
+                    kDemoAlbumId, unpackedAt, splashGone - unpackedAt));
+    // The wait is one second of frame time, so it ends on the first frame at or after it.
+    const float wait = splashGone - unpackedAt;
+    steps.Check(wait >= 1.0f - 1e-3f && wait < 1.0f + 2.0f * engine::Time::DeltaTime(),
+                fmt::format("the splash went {:.3f} s after the unpacking, not 1 s", wait));
+    steps.ExpectShown({"Menu", "CreateAccount", "Tutorial"});
+    steps.Check(!LocalSaver::GetBool(LocalSaver::SaverVar::FirstStart),
+                "FirstStart is still set after the first start");
+}
+
+void Tutorial(StepRunner& steps) {
+    steps.Tap("Tutorial/Skip");
+    steps.ExpectShown({"Menu", "CreateAccount"});
+    steps.Check(!LocalSaver::GetBool(LocalSaver::SaverVar::Tutorial),
+                "the tutorial is still due after skipping it");
+}
+
+void WaitSignedIn(StepRunner& steps, const DemoUser& user) {
+    steps.WaitFor("signed in", [] { return AuthManager::IsRecentLogin(); });
+    steps.Check(AuthManager::UserName() == user.name && AuthManager::UserEmail() == user.email,
+                fmt::format("signed in as {} <{}>, not {} <{}>", AuthManager::UserName(),
+                            AuthManager::UserEmail(), user.name, user.email));
+    steps.Say(
+        fmt::format("signed in as {} <{}>", AuthManager::UserName(), AuthManager::UserEmail()));
+}
+
+void CreateAccount(StepRunner& steps, const DemoUser& user) {
+    steps.Type("CreateAccount/Name", user.name);
+    steps.Type("CreateAccount/Email", user.email);
+    steps.Type("CreateAccount/Password", user.password, true);
+    steps.Tap("CreateAccount/Terms");
+    steps.Tap("CreateAccount/Create");
+    WaitSignedIn(steps, user);
+    steps.ExpectShown({"Menu"});
+}
+
+void MyAccount(StepRunner& steps, const DemoUser& user) {
+    steps.Tap("Menu/Account");
+    steps.ExpectShown({"Menu", "MyAccount"});
+    const std::string count = steps.TextOf("MyAccount/BookCount");
+    const std::string name = steps.TextOf("MyAccount/Name");
+    const std::string email = steps.TextOf("MyAccount/Email");
+    steps.Say(fmt::format("my account: \"{}\", \"{}\", \"{}\"", name, email, count));
+    steps.Check(name == user.name && email == user.email,
+                fmt::format("my account shows {} <{}>", name, email));
+    steps.Check(count == "Quilloras: 0", "a new account counts " + count);
+}
+
+void SignOut(StepRunner& steps) {
+    steps.Tap("MyAccount/LogOut");
+    steps.WaitFor("signed out", [] { return !AuthManager::IsRecentLogin(); });
+    steps.ExpectShown({"Menu", "CreateAccount", "MyAccount", "LogOut"});
+}
+
+void SignIn(StepRunner& steps, const PanelJournal& journal, const DemoUser& user) {
+    steps.Tap("LogOut/SignIn");
+    steps.WaitFor("the login panel on top", [&] {
+        const auto shown = journal.ShownNow();
+        return !shown.empty() && shown.back() == "Login";
+    });
+    steps.Type("Login/Email", user.email);
+    steps.Type("Login/Password", user.password, true);
+    steps.Tap("Login/SignIn");
+    WaitSignedIn(steps, user);
+    steps.ExpectShown({"Menu"});
+}
+
+// The app starts again (a scene reload, as a received link makes it); the
+// session is kept, the tutorial was seen.
+void SecondStart(StepRunner& steps, PanelJournal& journal, const DemoUser& user) {
+    steps.Say("the app starts again");
+    engine::SceneManager::LoadScene(scenes::kMainSceneName);
+    journal.Watch();
+    const std::size_t mark = journal.Entries().size();
+    steps.WaitFor("the splash goes", [&] {
+        const auto& entries = journal.Entries();
+        return std::any_of(entries.begin() + static_cast<std::ptrdiff_t>(mark), entries.end(),
+                           [](const auto& e) { return e.panel == "Splash" && !e.shown; });
+    });
+    steps.ExpectShown({"Menu"});
+    steps.Check(AuthManager::IsRecentLogin() && AuthManager::UserEmail() == user.email,
+                "the second start is not signed in as " + user.email);
+}
+
+}  // namespace
+
+void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, const DemoUser& user) {
+    steps.Step("First start: splash, menu and tutorial, the demo album unpacked",
+               [&] { FirstStart(steps, journal); });
+    steps.Step("Tutorial skipped", [&] { Tutorial(steps); });
+    steps.Step("Account creation", [&] { CreateAccount(steps, user); });
+    steps.Step("My account and its album counter", [&] { MyAccount(steps, user); });
+    steps.Step("Sign-out", [&] { SignOut(steps); });
+    steps.Step("Sign-in with e-mail", [&] { SignIn(steps, journal, user); });
+    steps.Step("Second start, still signed in: straight to the menu",
+               [&] { SecondStart(steps, journal, user); });
+}
+
+}  // namespace quillora

@@ -1,0 +1,24 @@
+#pragma once
+// The start-up flow as a new user meets it, step by step on the loaded
+// "Main" scene: the first start (splash, menu, tutorial, the demo album
+// unpacked, the splash gone a second later), the tutorial, creating an
+// account, my account with its album counter, signing out, signing in, and
+// a second start that goes straight to the menu.
+#include <filesystem>
+#include <string>
+
+#include "apps/quillora/panel_journal.h"
+#include "apps/quillora/step_runner.h"
+
+namespace quillora {
+
+struct DemoUser {
+    std::string name;
+    std::string email;
+    std::string password;  // never printed
+};
+
+// Watches the panels again when the scene is loaded anew.
+void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, const DemoUser& user);
+
+}  // namespace quillora

@@ -1,0 +1,120 @@
+#include "apps/quillora/step_runner.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/engine/input/input_simulator.h"
+#include "platform/engine/ui/input_field.h"
+#include "platform/engine/ui/text.h"
+#include "scenes/scene_lookup.h"
+
+namespace quillora {
+namespace {
+
+// Ends a step; never leaves the runner.
+struct StepFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string Listed(const std::vector<std::string>& names) {
+    return names.empty() ? "none" : fmt::format("{}", fmt::join(names, ", "));
+}
+
+}  // namespace
+
+StepRunner::StepRunner(FramePump& pump, PanelJournal& journal, std::ostream& out,
+                       int framesPerSecond)
+    : _pump(pump), _journal(journal), _out(out), _framesPerSecond(framesPerSecond) {}
+
+void StepRunner::Step(const std::string& title, const std::function<void()>& body) {
+    const int number = static_cast<int>(_results.size()) + 1;
+    if (!AllPassed()) {
+        _results.push_back({title, Result::Outcome::Skipped, ""});
+        return;
+    }
+    _out << fmt::format("\n{}. {}\n", number, title);
+    try {
+        body();
+        _results.push_back({title, Result::Outcome::Passed, ""});
+    } catch (const StepFailed& failure) {
+        _out << "  FAILED: " << failure.what() << '\n';
+        _results.push_back({title, Result::Outcome::Failed, failure.what()});
+    }
+    _out.flush();
+}
+
+bool StepRunner::AllPassed() const {
+    for (const auto& result : _results) {
+        if (result.outcome != Result::Outcome::Passed) return false;
+    }
+    return true;
+}
+
+void StepRunner::Tap(const std::string& path) {
+    if (!scenes::FindControl(path)) Fail("there is no control " + path);
+    const std::string panel = path.substr(0, path.find('/'));
+    const auto shown = _journal.ShownNow();
+    if (std::find(shown.begin(), shown.end(), panel) == shown.end()) {
+        Fail(fmt::format("{} is on a hidden panel (shown: {})", path, Listed(shown)));
+    }
+    Say("tap " + path);
+    scenes::TapControl(path);
+    _pump.RunFrames(engine::InputSimulator::PendingFrames() + Frames(kSettleSeconds));
+}
+
+void StepRunner::Type(const std::string& path, const std::string& text, bool secret) {
+    if (!scenes::Control<engine::InputField>(path)) Fail("there is no text field " + path);
+    Say(secret ? fmt::format("type {} characters into {}", text.size(), path)
+               : fmt::format("type \"{}\" into {}", text, path));
+    scenes::EnterText(path, text);
+    _pump.RunFrames(engine::InputSimulator::PendingFrames() + 1);
+    if (TextOf(path) != text) {
+        Fail(secret ? path + " does not hold what was typed"
+                    : fmt::format("{} holds \"{}\", not \"{}\"", path, TextOf(path), text));
+    }
+}
+
+void StepRunner::WaitFor(const std::string& what, const std::function<bool()>& condition,
+                         float maxSeconds) {
+    const int frames = Frames(maxSeconds);
+    if (!_pump.RunUntil(condition, frames)) {
+        Fail(fmt::format("{}: still not so after {} frames ({:.0f} s)", what, frames, maxSeconds));
+    }
+}
+
+void StepRunner::ExpectShown(const std::vector<std::string>& panels, float maxSeconds) {
+    const int frames = Frames(maxSeconds);
+    if (!_pump.RunUntil([&] { return _journal.ShownNow() == panels; }, frames)) {
+        Fail(fmt::format("expected the panels {} shown, but after {} frames they are {}",
+                         Listed(panels), frames, Listed(_journal.ShownNow())));
+    }
+    Say("shown now: " + Listed(panels));
+}
+
+void StepRunner::Check(bool holds, const std::string& failure) {
+    if (!holds) Fail(failure);
+}
+
+std::string StepRunner::TextOf(const std::string& path) {
+    if (auto* field = scenes::Control<engine::InputField>(path)) return field->GetText();
+    if (auto* label = scenes::Control<engine::Text>(path)) return label->GetText();
+    Fail("there is no text on " + path);
+}
+
+void StepRunner::Say(const std::string& line) {
+    _out << "  " << line << '\n';
+    _out.flush();
+}
+
+int StepRunner::Frames(float seconds) const {
+    return static_cast<int>(std::lround(seconds * static_cast<float>(_framesPerSecond)));
+}
+
+void StepRunner::Fail(const std::string& failure) {
+    throw StepFailed(failure);
+}
+
+}  // namespace quillora
