@@ -3,33 +3,47 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
+#include <sstream>
 
+#include "apps/quillora/frame_pump.h"
+#include "apps/quillora/panel_journal.h"
+#include "apps/quillora/step_runner.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/virtual_clock.h"
+#include "quillora/app/firebase_initialize.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_scene.h"
 
 namespace quillora {
 namespace {
 
-TEST(DemoOptionsTest, ReadsCountsAndRefusesBadInput) {
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+TEST(DemoOptionsTest, ReadsEveryOptionAndRefusesBadInput) {
     DemoOptions options;
-    EXPECT_EQ(ParseDemoOptions({"--frames", "5", "--fps", "30", "--settings", "a.json"}, options),
+    EXPECT_EQ(ParseDemoOptions({"--out", "o", "--fps", "30", "--settings", "a.json", "--seed", "s",
+                                "--real-time", "--log"},
+                               options),
               std::nullopt);
-    EXPECT_EQ(options.frames, 5);
+    EXPECT_EQ(options.outFolder, "o");
     EXPECT_EQ(options.framesPerSecond, 30);
     EXPECT_EQ(options.settingsFile, "a.json");
+    EXPECT_EQ(options.seedFolder, "s");
+    EXPECT_TRUE(options.realTime);
+    EXPECT_TRUE(options.logToConsole);
 
     const struct {
-        std::vector<std::string> args;
+        Lines args;
         std::string error;
     } bad[] = {
-        {{"--frames"}, "--frames needs a value"},
-        {{"--frames", "0"}, "--frames needs a whole number from 1 to 1000000, not \"0\""},
-        {{"--frames", "12x"}, "--frames needs a whole number from 1 to 1000000, not \"12x\""},
-        {{"--frames", "-3"}, "--frames needs a whole number from 1 to 1000000, not \"-3\""},
+        {{"--out"}, "--out needs a value"},
+        {{"--out", ""}, "--out needs a folder"},
+        {{"--fps", "0"}, "--fps needs a whole number from 1 to 1000, not \"0\""},
+        {{"--fps", "12x"}, "--fps needs a whole number from 1 to 1000, not \"12x\""},
         {{"--fps", "1001"}, "--fps needs a whole number from 1 to 1000, not \"1001\""},
-        {{"--verbose"}, "unknown option --verbose"},
+        {{"--frames", "5"}, "unknown option --frames"},
     };
     for (const auto& c : bad) {
         DemoOptions untouched;
@@ -39,38 +53,167 @@ TEST(DemoOptionsTest, ReadsCountsAndRefusesBadInput) {
 
 class DemoRunTest : public ::testing::Test {
   protected:
-    static int Run(DemoOptions options) {
-        return RunDemo(options, std::make_unique<engine::VirtualClock>(options.framesPerSecond));
+    DemoRunTest() { FirebaseInitialize::ResetForTesting(); }
+    ~DemoRunTest() override { FirebaseInitialize::ResetForTesting(); }
+
+    int Run(DemoOptions options) {
+        options.outFolder = out;
+        return RunDemo(options, std::make_unique<engine::VirtualClock>(options.framesPerSecond),
+                       printed);
+    }
+    Lines PrintedLines() const {
+        Lines lines;
+        std::istringstream in(printed.str());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    // "shown Menu", "hidden Splash", ... in the order printed.
+    Lines PanelSequence() const {
+        static const std::regex kPanelLine(R"(^ +\d+\.\d\d s  (shown|hidden) +(\w+)$)");
+        Lines sequence;
+        for (const auto& line : PrintedLines()) {
+            std::smatch match;
+            if (std::regex_match(line, match, kPanelLine)) {
+                sequence.push_back(match[1].str() + " " + match[2].str());
+            }
+        }
+        return sequence;
+    }
+    bool Printed(const std::string& text) const {
+        return printed.str().find(text) != std::string::npos;
     }
 
-    testing_support::TestScene _scene;
-    testing_support::TempDir _dir;
+    testing_support::TestScene scene;
+    testing_support::TempDir dir;
+    fs::path out = dir.Path() / "out";
+    std::ostringstream printed;
 };
 
-TEST_F(DemoRunTest, LogsTheLoadedSettingsWithoutTheApiKeyAndTheFramesRun) {
-    auto file = _dir.Path() / "settings.json";
-    std::ofstream(file) << R"({"version": "2.5", "backend": {"apiKey": "k-9f3e1d77"}})";
+TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
+    // What an earlier run left goes; the folder is the demo's own.
+    fs::create_directories(out / "device" / "albums" / "demo_album2");
+    std::ofstream(out / ".quillora-demo") << "x";
+    std::ofstream(out / "stale.txt") << "x";
 
-    EXPECT_EQ(Run({.frames = 30, .framesPerSecond = 30, .settingsFile = file}), 0);
+    ASSERT_EQ(Run({}), 0) << printed.str();
 
-    auto lines = _scene.Log().Lines();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_NE(lines[0].find("\"version\": \"2.5\""), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[1], "Settings: backend.apiKey (set)");
-    // Frame 29 of 30 starts at 29/30 s on the virtual clock.
-    EXPECT_EQ(lines[2], "Ran 30 frames of scene \"Main\" at a target of 30 fps in 0.97 s");
-    for (const auto& line : lines) EXPECT_EQ(line.find("k-9f3e1d77"), std::string::npos) << line;
+    EXPECT_EQ(PanelSequence(), (Lines{
+                                   // First start: menu and tutorial over the splash; the
+                                   // signed-out navigator opens create-account under the
+                                   // tutorial; the splash goes once the album is unpacked.
+                                   "shown Splash",
+                                   "shown Menu",
+                                   "shown Tutorial",
+                                   "shown CreateAccount",
+                                   "hidden Splash",
+                                   // Skip.
+                                   "hidden Tutorial",
+                                   // The sign-in report of the new account.
+                                   "shown Menu",
+                                   "hidden Splash",
+                                   "hidden CreateAccount",
+                                   "shown MyAccount",
+                                   // Log out: the sign-out report, then the panel.
+                                   "shown Menu",
+                                   "hidden Splash",
+                                   "shown LogOut",
+                                   "shown CreateAccount",
+                                   // Sign in with e-mail.
+                                   "hidden CreateAccount",
+                                   "hidden MyAccount",
+                                   "hidden LogOut",
+                                   "shown Login",
+                                   "shown Menu",
+                                   "hidden Splash",
+                                   "hidden Login",
+                                   // Second start, signed in.
+                                   "shown Splash",
+                                   "shown Menu",
+                                   "hidden Splash",
+                               }))
+        << printed.str();
+    EXPECT_TRUE(Printed("Demo album: seeded albums/demo_album2 with 13 files"));
+    EXPECT_TRUE(Printed("splash gone 1.00 s later"));
+    EXPECT_TRUE(Printed("my account: \"Rosa\", \"rosa@example.test\", \"Quilloras: 0\""));
+    EXPECT_TRUE(Printed("type 20 characters into CreateAccount/Password"));
+    EXPECT_TRUE(Printed("steps: 7 of 7 passed"));
+
+    EXPECT_FALSE(fs::exists(out / "stale.txt"));
+    EXPECT_TRUE(fs::is_regular_file(out / "device" / "albums" / "demo_album2" / "12.jpg"))
+        << "the demo album is unpacked although an earlier run had made its folder";
+    auto text = [](const fs::path& file) {
+        std::ifstream in(file);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    };
+    const std::string apiKey = text(out / "backend" / "api-key");
+    ASSERT_FALSE(apiKey.empty());
+    for (const char* log : {"quillora.log", "backend.log", "report.txt"}) {
+        EXPECT_EQ(text(out / log).find(apiKey), std::string::npos) << log;
+    }
+    EXPECT_EQ(text(out / "report.txt"), printed.str());
+    EXPECT_EQ(engine::Settings::Current().backend.baseUrl, "") << "the loaded settings are back";
 }
 
-TEST_F(DemoRunTest, ABadSettingsFileStopsBeforeAnyFrame) {
-    auto file = _dir.Path() / "settings.json";
-    std::ofstream(file) << R"({"versoin": "2.5"})";
+TEST_F(DemoRunTest, RefusesWhatWouldLeaveTheRunHalfDone) {
+    const struct {
+        const char* name;
+        std::string settings;  // "" for none
+        bool foreignFolder;
+        std::string error;
+    } cases[] = {
+        {"a folder of something else", "", true,
+         "holds files of something else; give the demo an empty or new folder"},
+        {"another backend", R"({"backend": {"databaseUrl": "http://elsewhere"}})", false,
+         "the demo runs its own backend: leave the backend addresses out of the settings"},
+        {"a bad settings file", R"({"versoin": "2.5"})", false, "unknown setting \"versoin\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printed.str("");
+        fs::remove_all(out);
+        DemoOptions options;
+        if (c.foreignFolder) {
+            fs::create_directories(out);
+            std::ofstream(out / "thesis.txt") << "keep me";
+        }
+        if (!c.settings.empty()) {
+            options.settingsFile = dir.Path() / "settings.json";
+            std::ofstream(*options.settingsFile) << c.settings;
+        }
+        EXPECT_EQ(Run(options), 1);
+        EXPECT_TRUE(Printed(c.error)) << printed.str();
+        EXPECT_FALSE(Printed("Backend:")) << "nothing started";
+        if (c.foreignFolder) {
+            EXPECT_TRUE(fs::exists(out / "thesis.txt"));
+        }
+    }
+}
 
-    EXPECT_EQ(Run({.settingsFile = file}), 1);
+TEST(StepRunnerTest, AFailedStepSaysWhyAndTheStepsAfterItAreSkipped) {
+    testing_support::TestScene scene;
+    std::ostringstream printed;
+    FramePump pump;
+    PanelJournal journal(printed);
+    StepRunner steps(pump, journal, printed, 60);
+    bool reached = false;
 
-    EXPECT_EQ(_scene.Log().Lines(), std::vector<std::string>{"bad settings file " + file.string() +
-                                                             ": unknown setting \"versoin\""});
-    EXPECT_EQ(engine::Settings::Current().version, "1.0");
+    steps.Step("Waits in vain", [&] {
+        steps.WaitFor(
+            "the moon", [] { return false; }, 0.1f);
+        reached = true;
+    });
+    steps.Step("Taps a missing button", [&] { steps.Tap("Menu/Nothing"); });
+
+    EXPECT_FALSE(reached);
+    EXPECT_FALSE(steps.AllPassed());
+    EXPECT_EQ(pump.Frames(), 6);
+    ASSERT_EQ(steps.Results().size(), 2u);
+    EXPECT_EQ(steps.Results()[0].failure, "the moon: still not so after 6 frames (0 s)");
+    EXPECT_EQ(steps.Results()[1].outcome, StepRunner::Result::Outcome::Skipped);
+    EXPECT_NE(printed.str().find("FAILED: the moon"), std::string::npos);
+    EXPECT_EQ(printed.str().find("Taps a missing button"), std::string::npos);
 }
 
 }  // namespace
