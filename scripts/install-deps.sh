@@ -12,7 +12,7 @@ packages=(
   nlohmann-json3-dev libfmt-dev libglm-dev
   libcurl4-openssl-dev libturbojpeg0-dev libpng-dev libzip-dev
   libpcre2-dev libidn2-dev
-  libsqlite3-dev libsodium-dev libcpp-httplib-dev
+  libsqlite3-dev libsodium-dev libcpp-httplib-dev libssl-dev
 )
 
 missing=()

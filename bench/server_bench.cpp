@@ -1,0 +1,114 @@
+// The service under load on loopback: JSON tree writes and reads of one album
+// from several clients at once, short-link preview pages, and a password
+// sign-in (dominated by the argon2id hash, on purpose).
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "server/service.h"
+
+namespace {
+
+struct BenchService {
+    BenchService() {
+        dir = std::filesystem::temp_directory_path() /
+              ("quillora-server-bench-" + std::to_string(::getpid()));
+        server::ServiceOptions options;
+        options.dataDir = dir;
+        options.log = [](server::LogLevel, std::string_view) {};
+        service = std::make_unique<server::Service>(options);
+        if (!service->Start()) std::abort();
+        httplib::Client client("127.0.0.1", service->Port());
+        auto signUp = client.Post(
+            "/identitytoolkit.googleapis.com/v1/accounts:signUp?key=" + service->ApiKey(),
+            R"({"email":"bench@example.test","password":"secret1","returnSecureToken":true})",
+            "application/json");
+        idToken = nlohmann::json::parse(signUp->body)["idToken"];
+        nlohmann::json link = {
+            {"dynamicLinkInfo",
+             {{"domainUriPrefix", service->LinkDomain()},
+              {"link", "https://quillora.example.test/open?albumid=a1"},
+              {"socialMetaTagInfo", {{"socialTitle", "Trip"}, {"socialDescription", "Pages"}}}}}};
+        auto created = client.Post(
+            "/firebasedynamiclinks.googleapis.com/v1/shortLinks?key=" + service->ApiKey(),
+            link.dump(), "application/json");
+        std::string shortLink = nlohmann::json::parse(created->body)["shortLink"];
+        linkPath = shortLink.substr(shortLink.find("/l/"));
+    }
+    ~BenchService() {
+        service->Stop();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<server::Service> service;
+    std::string idToken;
+    std::string linkPath;
+};
+
+BenchService& Shared() {
+    static BenchService shared;
+    return shared;
+}
+
+void TreeWriteAndRead(benchmark::State& state) {
+    auto& shared = Shared();
+    httplib::Client client("127.0.0.1", shared.service->Port());
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    std::string album = "/albums/bench" + std::to_string(state.thread_index());
+    std::string auth = "?auth=" + shared.idToken;
+    std::int64_t page = 0;
+    for (auto _ : state) {
+        std::string body = R"({"image":"albums/x/)" + std::to_string(page) + R"(.jpg","w":1024})";
+        auto put = client.Put(album + "/pages/" + std::to_string(page++ % 12) + ".json" + auth,
+                              body, "application/json");
+        auto get = client.Get(album + ".json" + auth);
+        if (!put || put->status != 200 || !get || get->status != 200) {
+            state.SkipWithError("request failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(TreeWriteAndRead)->Threads(1)->Threads(8)->UseRealTime();
+
+void LinkPreviewPage(benchmark::State& state) {
+    auto& shared = Shared();
+    httplib::Client client("127.0.0.1", shared.service->Port());
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    for (auto _ : state) {
+        auto page = client.Get(shared.linkPath + "?d=1");
+        if (!page || page->status != 200) {
+            state.SkipWithError("request failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(LinkPreviewPage)->Threads(1)->Threads(8)->UseRealTime();
+
+void PasswordSignIn(benchmark::State& state) {
+    auto& shared = Shared();
+    httplib::Client client("127.0.0.1", shared.service->Port());
+    const std::string path = "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword?key=" +
+                             shared.service->ApiKey();
+    for (auto _ : state) {
+        auto reply = client.Post(path, R"({"email":"bench@example.test","password":"secret1"})",
+                                 "application/json");
+        if (!reply || reply->status != 200) {
+            state.SkipWithError("sign-in failed");
+            break;
+        }
+    }
+}
+BENCHMARK(PasswordSignIn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// Accounts and their refresh tokens in SQLite. E-mails are kept in lower case;
+// passwords only as argon2id strings; refresh tokens only as hashes.
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "server/sqlite_database.h"
+
+namespace server {
+
+struct Account {
+    std::string localId;
+    std::string email;         // "" when the account has none
+    std::string passwordHash;  // "" for accounts that only sign in through a provider
+    std::string displayName;
+    std::string federatedId;  // the social provider's user id, "" when not linked
+    bool disabled = false;
+    std::int64_t createdAt = 0;    // milliseconds
+    std::int64_t lastLoginAt = 0;  // milliseconds
+};
+
+struct RefreshGrant {
+    std::string localId;
+    std::int64_t authTime = 0;  // seconds
+    std::string provider;
+};
+
+enum class StoreResult { Ok, EmailExists, NotFound, Failed };
+
+class AccountStore {
+  public:
+    bool Open(const std::filesystem::path& file, const Logger& logger, std::string* error);
+
+    std::optional<Account> FindById(const std::string& localId);
+    std::optional<Account> FindByEmail(const std::string& email);
+    std::optional<Account> FindByFederatedId(const std::string& federatedId);
+
+    StoreResult Create(const Account& account);
+    // Writes e-mail, password hash, display name and disabled flag of an existing account.
+    StoreResult Update(const Account& account);
+    bool TouchLogin(const std::string& localId, std::int64_t millis);
+    bool Remove(const std::string& localId);
+
+    bool AddRefreshToken(const std::string& tokenHash, const RefreshGrant& grant);
+    std::optional<RefreshGrant> FindRefreshToken(const std::string& tokenHash);
+    // Signs out every other session of the account (after a credential change).
+    bool RevokeRefreshTokens(const std::string& localId, const std::string& keepTokenHash);
+
+  private:
+    std::optional<Account> FindBy(const char* sql, const std::string& value);
+    bool EmailTakenByOther(const std::string& email, const std::string& localId);
+
+    std::mutex _mutex;
+    Database _db;
+};
+
+}  // namespace server

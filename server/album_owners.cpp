@@ -1,0 +1,49 @@
+#include "server/album_owners.h"
+
+namespace server {
+namespace {
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS album_owners (
+  album_id TEXT PRIMARY KEY,
+  uid TEXT NOT NULL
+);
+)";
+
+}  // namespace
+
+bool AlbumOwners::Open(const std::filesystem::path& file, const Logger& logger,
+                       std::string* error) {
+    std::lock_guard lock(_mutex);
+    return _db.Open(file, kSchema, logger, error);
+}
+
+std::optional<std::string> AlbumOwners::Owner(const std::string& albumId) {
+    std::lock_guard lock(_mutex);
+    auto query = _db.Query("SELECT uid FROM album_owners WHERE album_id = ?1");
+    query.Bind(1, albumId);
+    if (!query.Step()) return std::nullopt;
+    return query.Text(0);
+}
+
+bool AlbumOwners::ClaimOrOwns(const std::string& albumId, const std::string& uid) {
+    std::lock_guard lock(_mutex);
+    // Read first: an insert takes the database's write lock, which every other
+    // store's writes would then wait for.
+    {
+        auto query = _db.Query("SELECT uid FROM album_owners WHERE album_id = ?1");
+        query.Bind(1, albumId);
+        if (query.Step()) return query.Text(0) == uid;
+    }
+    {
+        auto claim =
+            _db.Query("INSERT OR IGNORE INTO album_owners (album_id, uid) VALUES (?1, ?2)");
+        claim.Bind(1, albumId).Bind(2, uid);
+        if (!claim.Run()) return false;
+    }
+    auto query = _db.Query("SELECT uid FROM album_owners WHERE album_id = ?1");
+    query.Bind(1, albumId);
+    return query.Step() && query.Text(0) == uid;
+}
+
+}  // namespace server

@@ -1,0 +1,29 @@
+#include "server/data_folder_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace server {
+
+DataFolderLock::~DataFolderLock() {
+    if (_fd >= 0) ::close(_fd);
+}
+
+bool DataFolderLock::Acquire(const std::filesystem::path& dataDir, std::string* error) {
+    auto path = dataDir / "lock";
+    _fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (_fd < 0) {
+        if (error) *error = "cannot open " + path.string();
+        return false;
+    }
+    if (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
+        if (error) *error = dataDir.string() + " is in use by another service";
+        ::close(_fd);
+        _fd = -1;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace server

@@ -1,0 +1,118 @@
+#include "server/file_store.h"
+
+#include <sys/stat.h>
+
+#include "server/crypto.h"
+
+namespace server {
+namespace {
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS stored_files (
+  name TEXT PRIMARY KEY,
+  generation INTEGER NOT NULL,
+  content_type TEXT NOT NULL,
+  size INTEGER NOT NULL,
+  md5 TEXT NOT NULL,
+  created INTEGER NOT NULL,
+  updated INTEGER NOT NULL,
+  download_token TEXT NOT NULL,
+  blob TEXT NOT NULL
+);
+)";
+
+}  // namespace
+
+bool FileStore::Open(const std::filesystem::path& dataDir, const std::filesystem::path& database,
+                     const Logger& logger, std::string* error) {
+    _folder = dataDir / "files";
+    std::error_code ec;
+    std::filesystem::create_directories(_folder, ec);
+    if (ec) {
+        if (error) *error = "cannot create " + _folder.string();
+        return false;
+    }
+    ::chmod(_folder.c_str(), 0700);
+    // Part files of uploads cut short by a crash.
+    for (const auto& entry : std::filesystem::directory_iterator(_folder, ec)) {
+        if (entry.path().extension() == ".part") std::filesystem::remove(entry.path(), ec);
+    }
+    std::lock_guard lock(_mutex);
+    return _db.Open(database, kSchema, logger, error);
+}
+
+std::filesystem::path FileStore::NewPartFile() const {
+    return _folder / (RandomHex(16) + ".part");
+}
+
+std::optional<StoredFile> FileStore::Commit(StoredFile file, const std::filesystem::path& part,
+                                            std::int64_t nowMillis) {
+    std::error_code ec;
+    auto blob = _folder / RandomHex(16);
+    std::filesystem::rename(part, blob, ec);
+    if (ec) return std::nullopt;
+    std::lock_guard lock(_mutex);
+    std::optional<std::filesystem::path> replaced;
+    {
+        auto query =
+            _db.Query("SELECT created, blob, generation FROM stored_files WHERE name = ?1");
+        query.Bind(1, file.name);
+        file.created = nowMillis;
+        file.generation = nowMillis * 1000;
+        if (query.Step()) {
+            file.created = query.Int(0);
+            replaced = _folder / query.Text(1);
+            file.generation = std::max(file.generation, query.Int(2) + 1);
+        }
+    }
+    file.updated = nowMillis;
+    file.downloadToken = RandomUuid();
+    file.blob = blob;
+    auto upsert = _db.Query(
+        "INSERT OR REPLACE INTO stored_files (name, generation, content_type, size, md5, created, "
+        "updated, download_token, blob) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    upsert.Bind(1, file.name).Bind(2, file.generation).Bind(3, file.contentType);
+    upsert.Bind(4, static_cast<std::int64_t>(file.size)).Bind(5, file.md5).Bind(6, file.created);
+    upsert.Bind(7, file.updated).Bind(8, file.downloadToken);
+    upsert.Bind(9, blob.filename().string());
+    if (!upsert.Run()) {
+        std::filesystem::remove(blob, ec);
+        return std::nullopt;
+    }
+    if (replaced) std::filesystem::remove(*replaced, ec);
+    return file;
+}
+
+std::optional<StoredFile> FileStore::Find(const std::string& name) {
+    std::lock_guard lock(_mutex);
+    auto query = _db.Query(
+        "SELECT generation, content_type, size, md5, created, updated, download_token, blob "
+        "FROM stored_files WHERE name = ?1");
+    query.Bind(1, name);
+    if (!query.Step()) return std::nullopt;
+    StoredFile file;
+    file.name = name;
+    file.generation = query.Int(0);
+    file.contentType = query.Text(1);
+    file.size = static_cast<std::uint64_t>(query.Int(2));
+    file.md5 = query.Text(3);
+    file.created = query.Int(4);
+    file.updated = query.Int(5);
+    file.downloadToken = query.Text(6);
+    file.blob = _folder / query.Text(7);
+    return file;
+}
+
+bool FileStore::Remove(const std::string& name) {
+    auto file = Find(name);
+    if (!file) return false;
+    std::lock_guard lock(_mutex);
+    auto remove = _db.Query("DELETE FROM stored_files WHERE name = ?1 AND blob = ?2");
+    remove.Bind(1, name).Bind(2, file->blob.filename().string());
+    if (!remove.Run() || _db.Changes() == 0) return false;
+    std::error_code ec;
+    std::filesystem::remove(file->blob, ec);
+    return true;
+}
+
+}  // namespace server

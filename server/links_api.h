@@ -1,0 +1,36 @@
+#pragma once
+// Short links over HTTP: creation, the preview page or redirect of "/l/<suffix>",
+// and the resolve call the app's link handler uses.
+#include <httplib.h>
+
+#include <string>
+#include <vector>
+
+#include "server/clock.h"
+#include "server/link_store.h"
+
+namespace server {
+
+inline constexpr std::size_t kUnguessableSuffixLength = 17;  // 17 of 62 symbols: over 100 bits
+inline constexpr std::size_t kShortSuffixLength = 6;
+
+class LinksApi {
+  public:
+    // `domains`: the link domains a request may name, the service's own first.
+    LinksApi(std::string apiKey, std::vector<std::string> domains, const Clock& clock,
+             LinkStore& links);
+    void Register(httplib::Server& server);
+
+  private:
+    void Create(const httplib::Request& req, httplib::Response& res,
+                const httplib::ContentReader& reader);
+    void Open(const httplib::Request& req, httplib::Response& res);
+    void Resolve(const httplib::Request& req, httplib::Response& res);
+
+    std::string _apiKey;
+    std::vector<std::string> _domains;
+    const Clock& _clock;
+    LinkStore& _links;
+};
+
+}  // namespace server

@@ -1,0 +1,54 @@
+#pragma once
+// Push messages: registered devices, the messages waiting for each (kept in
+// SQLite: up to 100 per device, for 28 days) and the wake-up of open streams
+// when one arrives, so delivery needs no polling.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/sqlite_database.h"
+
+namespace server {
+
+struct PushMessage {
+    std::int64_t id = 0;
+    std::string payload;  // the JSON of one server-sent event
+};
+
+enum class SendResult { Sent, Unregistered, Failed };
+
+class PushHub {
+  public:
+    static constexpr std::int64_t kKeptPerDevice = 100;
+    static constexpr std::int64_t kKeptMillis = 28LL * 24 * 3600 * 1000;
+
+    bool Open(const std::filesystem::path& file, const Logger& logger, std::string* error);
+
+    std::optional<std::string> Register(const std::string& platform, std::int64_t nowMillis);
+    bool IsRegistered(const std::string& token);
+    SendResult Send(const std::string& token, const std::string& payload, std::int64_t nowMillis);
+
+    // The device's waiting messages, oldest first, taken off the queue so that a
+    // second stream of the same device does not deliver them again. Waits up to
+    // `timeout` for one when there are none; empty on timeout and after Stop.
+    std::vector<PushMessage> Take(const std::string& token, std::int64_t nowMillis,
+                                  std::chrono::milliseconds timeout);
+    // Ends every wait, now and later.
+    void Stop();
+    bool Stopped();
+
+  private:
+    std::vector<PushMessage> TakeLocked(const std::string& token, std::int64_t nowMillis);
+
+    std::mutex _mutex;
+    std::condition_variable _arrived;
+    bool _stopped = false;
+    Database _db;
+};
+
+}  // namespace server

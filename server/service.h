@@ -1,0 +1,63 @@
+#pragma once
+// quillora-backend as a library: the whole service on one HTTP port, for the
+// executable and for processes that embed it (the app's loopback default).
+//
+//   server::Service service({.dataDir = "/var/lib/quillora"});
+//   if (!service.Start(&error)) ...;
+//   service.BaseUrl();   // "http://127.0.0.1:<port>"
+//
+// Everything lives in the data folder and survives a restart; the keys are
+// made there on first start (owner-only files) and never logged.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "server/clock.h"
+#include "server/logger.h"
+
+namespace server {
+
+struct ServiceOptions {
+    std::filesystem::path dataDir;
+    std::string host = "127.0.0.1";
+    int port = 0;  // 0: a free port, see Port()
+    std::string projectId = "quillora";
+    std::string bucket = "quillora";
+    std::string socialAppId = "quillora-dev";
+    std::uint64_t maxUploadBytes = 512ULL << 20;
+    // Another accepted short-link domain (say a public address in front of this
+    // one); the service's own "<BaseUrl>/l" is always accepted.
+    std::string linkDomain;
+    LogSink log;                   // empty: standard error
+    std::shared_ptr<Clock> clock;  // empty: the system clock
+};
+
+class Service {
+  public:
+    explicit Service(ServiceOptions options);
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    // Opens the data folder and starts answering. False (with the reason) when
+    // the folder cannot be used, is in use by another service, or the port is taken.
+    bool Start(std::string* error = nullptr);
+    // Ends open streams and waits for requests in progress; Start may follow.
+    void Stop();
+    bool IsRunning() const;
+
+    int Port() const;
+    std::string BaseUrl() const;     // "http://<host>:<port>"
+    std::string LinkDomain() const;  // "<BaseUrl>/l"
+    std::string ApiKey() const;
+    std::string AdminKey() const;
+
+  private:
+    struct Running;
+
+    ServiceOptions _options;
+    std::unique_ptr<Running> _running;
+};
+
+}  // namespace server

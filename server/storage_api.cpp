@@ -1,0 +1,225 @@
+#include "server/storage_api.h"
+
+#include <fstream>
+
+#include "platform/protocol/base64.h"
+#include "platform/protocol/database_keys.h"
+#include "server/crypto.h"
+#include "server/http_replies.h"
+#include "server/json_fields.h"
+#include "server/md5_digest.h"
+#include "server/multipart_related.h"
+#include "server/request_body.h"
+
+namespace server {
+namespace {
+
+constexpr std::size_t kMaxNameBytes = 1024;
+constexpr std::size_t kMultipartOverhead = 64 << 10;
+
+// "albums/<id>/0.jpg" into its segments; false for names no file may have.
+bool SplitName(const std::string& name, std::vector<std::string>& segments) {
+    segments.clear();
+    if (name.empty() || name.size() > kMaxNameBytes) return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        auto end = std::min(name.find('/', start), name.size());
+        std::string segment = name.substr(start, end - start);
+        if (segment.empty() || segment == "." || segment == "..") return false;
+        for (unsigned char c : segment) {
+            if (c < 0x20 || c == 0x7F) return false;
+        }
+        segments.push_back(std::move(segment));
+        start = end + 1;
+    }
+    return segments.size() < 2 || protocol::IsValidKey(segments[1]);
+}
+
+void Drain(const httplib::ContentReader& reader) {
+    reader([](const char*, std::size_t) { return true; });
+}
+
+// Streams the body into the part file: Ok, TooLarge (past the limit) or Broken
+// (cut short, or the disk failed); the part file stays only when Ok.
+BodyRead StreamToFile(const httplib::Request& req, const httplib::ContentReader& reader,
+                      std::uint64_t limit, const std::filesystem::path& part, StoredFile& file) {
+    std::ofstream out(part, std::ios::binary);
+    Md5Digest md5;
+    bool tooLarge = req.has_header("Content-Length") &&
+                    req.get_header_value<std::uint64_t>("Content-Length") > limit;
+    std::uint64_t dropped = 0;
+    bool read = reader([&](const char* data, std::size_t size) {
+        if (tooLarge || file.size + size > limit) {
+            tooLarge = true;
+            dropped += size;
+            return dropped <= kMostDroppedBytes;
+        }
+        out.write(data, static_cast<std::streamsize>(size));
+        md5.Add({data, size});
+        file.size += size;
+        return true;
+    });
+    out.close();
+    file.md5 = protocol::Base64Encode(md5.Finish());
+    BodyRead result = tooLarge        ? BodyRead::TooLarge
+                      : (read && out) ? BodyRead::Ok
+                                      : BodyRead::Broken;
+    if (result != BodyRead::Ok) {
+        std::error_code ec;
+        std::filesystem::remove(part, ec);
+    }
+    return result;
+}
+
+}  // namespace
+
+StorageApi::StorageApi(StorageApiSetup setup) : _setup(setup) {}
+
+void StorageApi::Register(httplib::Server& server) {
+    server.Post(R"(/v0/b/([^/]+)/o)",
+                [this](const httplib::Request& req, httplib::Response& res,
+                       const httplib::ContentReader& reader) { Upload(req, res, reader); });
+    server.Get(R"(/v0/b/([^/]+)/o/(.+))", [this](const auto& req, auto& res) { Get(req, res); });
+    server.Delete(R"(/v0/b/([^/]+)/o/(.+))",
+                  [this](const auto& req, auto& res) { Delete(req, res); });
+}
+
+bool StorageApi::Caller(const httplib::Request& req, httplib::Response& res,
+                        std::string& uid) const {
+    std::string token = BearerToken(req);
+    if (token.empty()) return true;
+    server::Caller caller;
+    if (_setup.tokens.Check(token, caller) != IdTokenCheck::Valid) {
+        ReplyPlainError(res, 401, "Invalid or expired credential");
+        return false;
+    }
+    uid = caller.uid;
+    return true;
+}
+
+nlohmann::json StorageApi::Metadata(const StoredFile& file) const {
+    return {{"name", file.name},
+            {"bucket", _setup.bucket},
+            {"generation", std::to_string(file.generation)},
+            {"metageneration", "1"},
+            {"contentType", file.contentType},
+            {"size", std::to_string(file.size)},
+            {"md5Hash", file.md5},
+            {"timeCreated", FormatRfc3339(file.created)},
+            {"updated", FormatRfc3339(file.updated)},
+            {"downloadTokens", file.downloadToken}};
+}
+
+void StorageApi::Upload(const httplib::Request& req, httplib::Response& res,
+                        const httplib::ContentReader& reader) {
+    auto refuse = [&](int status, std::string_view message) {
+        Drain(reader);
+        ReplyPlainError(res, status, message);
+    };
+    if (req.matches[1].str() != _setup.bucket) return refuse(404, "No such bucket");
+    std::string uid;
+    if (!Caller(req, res, uid)) return Drain(reader);
+    if (uid.empty()) return refuse(401, "Sign-in required");
+
+    StoredFile file;
+    file.name = req.get_param_value("name");
+    file.contentType = req.get_header_value("Content-Type");
+    std::vector<std::string> segments;
+    auto part = _setup.files.NewPartFile();
+    bool multipart = req.get_header_value("X-Goog-Upload-Protocol") == "multipart" ||
+                     file.contentType.rfind("multipart/related", 0) == 0;
+    if (multipart) {
+        std::string body;
+        auto read = ReadBody(req, reader, _setup.maxUploadBytes + kMultipartOverhead, body);
+        if (read == BodyRead::TooLarge) return ReplyPlainError(res, 413, "File too large");
+        auto parts = ParseMultipartRelated(file.contentType, body);
+        if (read != BodyRead::Ok || !parts || parts->size() != 2) {
+            return ReplyPlainError(res, 400, "Malformed multipart upload");
+        }
+        auto metadata = nlohmann::json::parse((*parts)[0].body, nullptr, false);
+        if (auto name = GetString(metadata, "name")) file.name = *name;
+        file.contentType = GetString(metadata, "contentType").value_or((*parts)[1].contentType);
+        if (!SplitName(file.name, segments))
+            return ReplyPlainError(res, 400, "Invalid object name");
+        if (!_setup.rules.MayWriteFile(segments, uid))
+            return ReplyPlainError(res, 403, "Forbidden");
+        std::string_view bytes = (*parts)[1].body;
+        if (bytes.size() > _setup.maxUploadBytes)
+            return ReplyPlainError(res, 413, "File too large");
+        std::ofstream out(part, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) return ReplyPlainError(res, 500, "Cannot store the file");
+        Md5Digest md5;
+        md5.Add(bytes);
+        file.md5 = protocol::Base64Encode(md5.Finish());
+        file.size = bytes.size();
+    } else {
+        if (!SplitName(file.name, segments)) return refuse(400, "Invalid object name");
+        if (!_setup.rules.MayWriteFile(segments, uid)) return refuse(403, "Forbidden");
+        switch (StreamToFile(req, reader, _setup.maxUploadBytes, part, file)) {
+            case BodyRead::Ok:
+                break;
+            case BodyRead::TooLarge:
+                return ReplyPlainError(res, 413, "File too large");
+            case BodyRead::Broken:
+                return ReplyPlainError(res, 400, "Upload cut short");
+        }
+    }
+    if (file.contentType.empty()) file.contentType = "application/octet-stream";
+    auto stored = _setup.files.Commit(file, part, _setup.clock.NowMillis());
+    if (!stored) return ReplyPlainError(res, 500, "Cannot store the file");
+    ReplyJson(res, 200, Metadata(*stored));
+}
+
+void StorageApi::Get(const httplib::Request& req, httplib::Response& res) {
+    if (req.matches[1].str() != _setup.bucket) return ReplyPlainError(res, 404, "No such bucket");
+    std::string name = req.matches[2].str();
+    std::vector<std::string> segments;
+    if (!SplitName(name, segments)) return ReplyPlainError(res, 400, "Invalid object name");
+    std::string uid;
+    if (!Caller(req, res, uid)) return;
+    auto file = _setup.files.Find(name);
+    bool tokenMatches = file && req.has_param("token") &&
+                        SecretEquals(req.get_param_value("token"), file->downloadToken);
+    if (req.get_param_value("alt") == "media") {
+        if (!tokenMatches) return ReplyPlainError(res, 404, "No such object");
+        auto in = std::make_shared<std::ifstream>(file->blob, std::ios::binary);
+        if (!*in) return ReplyPlainError(res, 404, "No such object");
+        // The status stays unset so that the HTTP library answers 206 for a range.
+        res.set_content_provider(
+            file->size, file->contentType,
+            [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                char buffer[64 << 10];
+                in->seekg(static_cast<std::streamoff>(offset));
+                in->read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)));
+                auto got = in->gcount();
+                return got > 0 && sink.write(buffer, static_cast<std::size_t>(got));
+            });
+        return;
+    }
+    // Metadata: for a download token's holder or the album's owner.
+    bool owner = !uid.empty() && segments.size() >= 3 && segments[0] == "albums" &&
+                 _setup.owners.Owner(segments[1]) == uid;
+    if (!tokenMatches && !owner) {
+        return ReplyPlainError(res, uid.empty() && !req.has_param("token") ? 401 : 403,
+                               "Permission denied");
+    }
+    if (!file) return ReplyPlainError(res, 404, "No such object");
+    ReplyJson(res, 200, Metadata(*file));
+}
+
+void StorageApi::Delete(const httplib::Request& req, httplib::Response& res) {
+    if (req.matches[1].str() != _setup.bucket) return ReplyPlainError(res, 404, "No such bucket");
+    std::string name = req.matches[2].str();
+    std::vector<std::string> segments;
+    if (!SplitName(name, segments)) return ReplyPlainError(res, 400, "Invalid object name");
+    std::string uid;
+    if (!Caller(req, res, uid)) return;
+    if (uid.empty()) return ReplyPlainError(res, 401, "Sign-in required");
+    if (!_setup.rules.MayWriteFile(segments, uid)) return ReplyPlainError(res, 403, "Forbidden");
+    if (!_setup.files.Remove(name)) return ReplyPlainError(res, 404, "No such object");
+    res.status = 204;
+}
+
+}  // namespace server

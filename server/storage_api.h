@@ -1,0 +1,45 @@
+#pragma once
+// File storage over HTTP: uploads (plain or multipart/related), metadata,
+// downloads through download tokens (with ranges) and deletes.
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "server/access_rules.h"
+#include "server/clock.h"
+#include "server/file_store.h"
+#include "server/session_tokens.h"
+
+namespace server {
+
+struct StorageApiSetup {
+    std::string bucket;
+    std::uint64_t maxUploadBytes;
+    const Clock& clock;
+    FileStore& files;
+    AlbumOwners& owners;
+    AccessRules& rules;
+    const SessionTokens& tokens;
+};
+
+class StorageApi {
+  public:
+    explicit StorageApi(StorageApiSetup setup);
+    void Register(httplib::Server& server);
+
+  private:
+    void Upload(const httplib::Request& req, httplib::Response& res,
+                const httplib::ContentReader& reader);
+    void Get(const httplib::Request& req, httplib::Response& res);
+    void Delete(const httplib::Request& req, httplib::Response& res);
+
+    nlohmann::json Metadata(const StoredFile& file) const;
+    // The caller's uid ("" when the request carries no credential), or false
+    // after replying 401 for a credential that is not valid.
+    bool Caller(const httplib::Request& req, httplib::Response& res, std::string& uid) const;
+
+    StorageApiSetup _setup;
+};
+
+}  // namespace server

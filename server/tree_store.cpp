@@ -1,0 +1,154 @@
+#include "server/tree_store.h"
+
+#include <optional>
+
+#include "server/json_fields.h"
+
+namespace server {
+namespace {
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS tree_leaves (
+  path TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+) WITHOUT ROWID;
+)";
+
+std::string Join(const TreePath& path) {
+    std::string joined;
+    for (const auto& key : path) joined += "/" + key;
+    return joined;
+}
+
+// Keys never hold "/", and "0" is the byte after it, so [prefix "/", prefix "0")
+// is exactly the rows below the prefix.
+std::string RangeEnd(const std::string& prefix) {
+    return prefix + "0";
+}
+
+void Place(nlohmann::json& root, std::string_view relative, nlohmann::json leaf) {
+    nlohmann::json* node = &root;
+    std::size_t start = 1;  // past the leading "/"
+    while (start <= relative.size()) {
+        std::size_t end = relative.find('/', start);
+        if (end == std::string_view::npos) end = relative.size();
+        if (!node->is_object()) *node = nlohmann::json::object();
+        node = &(*node)[std::string(relative.substr(start, end - start))];
+        start = end + 1;
+    }
+    *node = std::move(leaf);
+}
+
+// The index a key names when it is a plain decimal number ("0", "12"; not "012").
+std::optional<std::size_t> IndexOf(const std::string& key) {
+    if (key.empty() || key.size() > 9 || (key.size() > 1 && key.front() == '0'))
+        return std::nullopt;
+    std::size_t index = 0;
+    for (char c : key) {
+        if (c < '0' || c > '9') return std::nullopt;
+        index = index * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return index;
+}
+
+void RestoreArrays(nlohmann::json& node) {
+    if (!node.is_object()) return;
+    for (auto& [key, child] : node.items()) RestoreArrays(child);
+    // Distinct keys that are all indexes below the count are exactly 0..n-1.
+    for (auto& [key, child] : node.items()) {
+        auto index = IndexOf(key);
+        if (!index || *index >= node.size()) return;
+    }
+    nlohmann::json array = nlohmann::json::array();
+    array.get_ref<nlohmann::json::array_t&>().resize(node.size());
+    for (auto& [key, child] : node.items()) array[*IndexOf(key)] = std::move(child);
+    node = std::move(array);
+}
+
+}  // namespace
+
+bool TreeStore::Open(const std::filesystem::path& file, const Logger& logger, std::string* error) {
+    std::lock_guard lock(_mutex);
+    return _db.Open(file, kSchema, logger, error);
+}
+
+nlohmann::json TreeStore::Read(const TreePath& path) {
+    std::string prefix = Join(path);
+    nlohmann::json root;
+    std::lock_guard lock(_mutex);
+    {
+        auto exact = _db.Query("SELECT value FROM tree_leaves WHERE path = ?1");
+        exact.Bind(1, prefix);
+        if (exact.Step()) return nlohmann::json::parse(exact.Text(0), nullptr, false);
+    }
+    auto below = _db.Query("SELECT path, value FROM tree_leaves WHERE path > ?1 AND path < ?2");
+    below.Bind(1, prefix + "/").Bind(2, RangeEnd(prefix));
+    while (below.Step()) {
+        std::string leafPath = below.Text(0);
+        Place(root, std::string_view(leafPath).substr(prefix.size()),
+              nlohmann::json::parse(below.Text(1), nullptr, false));
+    }
+    RestoreArrays(root);
+    return root;
+}
+
+bool TreeStore::InsertLeaves(const std::string& prefix, const nlohmann::json& value) {
+    if (value.is_null()) return true;
+    if (value.is_object()) {
+        for (const auto& [key, child] : value.items()) {
+            if (!InsertLeaves(prefix + "/" + key, child)) return false;
+        }
+        return true;
+    }
+    if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (!InsertLeaves(prefix + "/" + std::to_string(i), value[i])) return false;
+        }
+        return true;
+    }
+    auto insert = _db.Query("INSERT OR REPLACE INTO tree_leaves (path, value) VALUES (?1, ?2)");
+    insert.Bind(1, prefix).Bind(2, DumpJson(value));
+    return insert.Run();
+}
+
+bool TreeStore::WriteLocked(const TreePath& path, const nlohmann::json& value) {
+    std::string prefix = Join(path);
+    {
+        auto remove =
+            _db.Query("DELETE FROM tree_leaves WHERE path = ?1 OR (path > ?2 AND path < ?3)");
+        remove.Bind(1, prefix).Bind(2, prefix + "/").Bind(3, RangeEnd(prefix));
+        if (!remove.Run()) return false;
+    }
+    // A leaf on the way down becomes an object now.
+    if (!value.is_null() && !(value.is_object() && value.empty())) {
+        std::string ancestor;
+        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+            ancestor += "/" + path[i];
+            auto remove = _db.Query("DELETE FROM tree_leaves WHERE path = ?1");
+            remove.Bind(1, ancestor);
+            if (!remove.Run()) return false;
+        }
+    }
+    return InsertLeaves(prefix, value);
+}
+
+bool TreeStore::Write(const TreePath& path, const nlohmann::json& value) {
+    std::lock_guard lock(_mutex);
+    Transaction transaction(_db);
+    return transaction.Begun() && WriteLocked(path, value) && transaction.Commit();
+}
+
+bool TreeStore::Update(const TreePath& path,
+                       const std::vector<std::pair<TreePath, nlohmann::json>>& children) {
+    std::lock_guard lock(_mutex);
+    Transaction transaction(_db);
+    if (!transaction.Begun()) return false;
+    for (const auto& [relative, value] : children) {
+        TreePath full = path;
+        full.insert(full.end(), relative.begin(), relative.end());
+        if (!WriteLocked(full, value)) return false;
+    }
+    return transaction.Commit();
+}
+
+}  // namespace server

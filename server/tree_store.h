@@ -1,0 +1,40 @@
+#pragma once
+// The JSON tree in SQLite. Each leaf (string, number, boolean) is one row keyed by
+// its path "/a/b/c"; a subtree is the range of rows below its path, so reads and
+// writes touch only that subtree. Objects and null are never stored: a node
+// exists while some leaf below it does.
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "server/sqlite_database.h"
+
+namespace server {
+
+using TreePath = std::vector<std::string>;
+
+class TreeStore {
+  public:
+    bool Open(const std::filesystem::path& file, const Logger& logger, std::string* error);
+
+    // null when nothing is stored at or below the path. Objects whose keys are
+    // exactly 0..n-1 come back as arrays, as they were written.
+    nlohmann::json Read(const TreePath& path);
+    // Replaces the node; null or {} removes it.
+    bool Write(const TreePath& path, const nlohmann::json& value);
+    // Replaces each named descendant, all or none.
+    bool Update(const TreePath& path,
+                const std::vector<std::pair<TreePath, nlohmann::json>>& children);
+
+  private:
+    bool WriteLocked(const TreePath& path, const nlohmann::json& value);
+    bool InsertLeaves(const std::string& prefix, const nlohmann::json& value);
+
+    std::mutex _mutex;
+    Database _db;
+};
+
+}  // namespace server

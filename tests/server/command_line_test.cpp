@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include <httplib.h>
+
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+// A child process of the executable with its standard output readable.
+class Child {
+  public:
+    explicit Child(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), QUILLORA_BACKEND_EXE);
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        int pipeFds[2];
+        EXPECT_EQ(::pipe(pipeFds), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        EXPECT_EQ(posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeFds[1]);
+        _out = ::fdopen(pipeFds[0], "r");
+    }
+    ~Child() {
+        if (_pid > 0) Wait();
+        if (_out) std::fclose(_out);
+    }
+
+    std::string ReadLine() {
+        char line[4096];
+        if (!std::fgets(line, sizeof line, _out)) return "";
+        std::string text = line;
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+    void Signal(int signal) { ::kill(_pid, signal); }
+    // The exit status, -1 when it did not exit normally.
+    int Wait() {
+        int status = 0;
+        ::waitpid(_pid, &status, 0);
+        _pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t _pid = -1;
+    std::FILE* _out = nullptr;
+};
+
+TEST(CommandLine, ServePushAndEvents) {
+    testing_support::TempDir dir;
+    std::string data = (dir.Path() / "data").string();
+    Child serve({"serve", "--data", data, "--port", "0"});
+    std::string port = serve.ReadLine();
+    ASSERT_FALSE(port.empty());
+    httplib::Client client("127.0.0.1", std::stoi(port));
+
+    auto registered = client.Post("/fcm.googleapis.com/v1/devices:register",
+                                  R"({"platform":"other"})", "application/json");
+    ASSERT_TRUE(registered);
+    std::string token = nlohmann::json::parse(registered->body)["token"];
+    std::promise<std::string> received;
+    std::thread reader([&] {
+        httplib::Client stream("127.0.0.1", std::stoi(port));
+        std::string buffer;
+        stream.Get("/fcm.googleapis.com/v1/devices/" + token + ":stream", [&](const char* bytes,
+                                                                              std::size_t size) {
+            buffer.append(bytes, size);
+            auto at = buffer.find("data: ");
+            if (at == std::string::npos || buffer.find("\n\n", at) == std::string::npos) {
+                return true;
+            }
+            received.set_value(buffer.substr(at + 6, buffer.find("\n\n", at) - at - 6));
+            return false;
+        });
+    });
+    Child push({"push", "--data", data, "--port", port, "--token", token, "albumid=a1", "n=2"});
+    EXPECT_EQ(push.ReadLine().rfind("projects/quillora/messages/", 0), 0u);
+    EXPECT_EQ(push.Wait(), 0);
+    auto message = received.get_future();
+    ASSERT_EQ(message.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(nlohmann::json::parse(message.get())["data"],
+              nlohmann::json({{"albumid", "a1"}, {"n", "2"}}));
+    reader.join();
+
+    std::ifstream keyFile(dir.Path() / "data" / "api-key");
+    std::string apiKey;
+    std::getline(keyFile, apiKey);
+    client.Post("/mp/collect?firebase_app_id=x&api_secret=" + apiKey,
+                R"({"app_instance_id":"i1","events":[{"name":"share","params":{"item_id":"a1"}}]})",
+                "application/json");
+    Child events({"events", "--data", data, "--port", port});
+    std::string line = events.ReadLine();
+    EXPECT_NE(line.find(" i1 share {\"item_id\":\"a1\"}"), std::string::npos) << line;
+    EXPECT_EQ(events.Wait(), 0);
+
+    Child unknownToken({"push", "--data", data, "--port", port, "--token", "nobody", "k=v"});
+    EXPECT_EQ(unknownToken.Wait(), 1);
+
+    serve.Signal(SIGTERM);
+    EXPECT_EQ(serve.Wait(), 0);
+}
+
+}  // namespace

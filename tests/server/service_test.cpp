@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "server/service.h"
+#include "tests/server/running_service.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(Service, KeysAreOwnerOnlyFilesKeptOutOfTheLog) {
+    testing_support::TempDir dir;
+    std::vector<std::string> lines;
+    std::mutex linesMutex;
+    server::ServiceOptions options;
+    options.dataDir = dir.Path() / "data";
+    options.log = [&](server::LogLevel, std::string_view line) {
+        std::lock_guard lock(linesMutex);
+        lines.emplace_back(line);
+    };
+    server::Service service(options);
+    ASSERT_TRUE(service.Start());
+    for (const char* name : {"api-key", "admin-key", "secret", "service.sqlite"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat((options.dataDir / name).c_str(), &info), 0) << name;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+    }
+    std::string secret = ReadFile(options.dataDir / "secret");
+    EXPECT_GE(secret.size(), 43u);
+    EXPECT_EQ(service.ApiKey(), ReadFile(options.dataDir / "api-key"));
+    EXPECT_EQ(service.AdminKey(), ReadFile(options.dataDir / "admin-key"));
+    EXPECT_NE(service.ApiKey(), service.AdminKey());
+
+    // A second service may not share the folder while the first runs.
+    server::Service second(options);
+    std::string error;
+    EXPECT_FALSE(second.Start(&error));
+    EXPECT_NE(error.find("in use"), std::string::npos) << error;
+
+    std::vector<std::string> keys = {secret, service.ApiKey(), service.AdminKey()};
+    service.Stop();
+    ASSERT_FALSE(lines.empty());
+    for (const auto& line : lines) {
+        for (const auto& key : keys) EXPECT_EQ(line.find(key), std::string::npos) << line;
+    }
+    EXPECT_TRUE(second.Start(&error)) << error;
+    EXPECT_EQ(second.AdminKey(), ReadFile(options.dataDir / "admin-key"));
+}
+
+}  // namespace
