@@ -75,6 +75,22 @@ void AccountsApi::Register(httplib::Server& server) {
     route("/securetoken.googleapis.com/v1/token", &AccountsApi::Refresh, true);
 }
 
+bool AccountsApi::StoreNewAccount(Account& account, httplib::Response& res) {
+    account.localId = RandomAlphanumeric(28);
+    account.createdAt = account.lastLoginAt = _setup.clock.NowMillis();
+    switch (_setup.accounts.Create(account)) {
+        case StoreResult::Ok:
+            _setup.log.Info("Account created: " + account.localId);
+            return true;
+        case StoreResult::EmailExists:
+            ReplyApiError(res, "EMAIL_EXISTS");
+            return false;
+        default:
+            ReplyApiError(res, "INTERNAL_ERROR");
+            return false;
+    }
+}
+
 AccountsApi::Json AccountsApi::SessionReply(const Account& account, const std::string& provider,
                                             httplib::Response& res) {
     auto issued = _setup.tokens.SignIn(account, provider);
@@ -103,19 +119,9 @@ AccountsApi::Json AccountsApi::SignUp(const Json& request, httplib::Response& re
     }
     auto hash = _hasher.Hash(*password);
     if (!hash) return ReplyApiError(res, "INTERNAL_ERROR"), nullptr;
-    account.localId = RandomAlphanumeric(28);
     account.passwordHash = *hash;
     account.displayName = GetString(request, "displayName").value_or("");
-    account.createdAt = account.lastLoginAt = _setup.clock.NowMillis();
-    switch (_setup.accounts.Create(account)) {
-        case StoreResult::Ok:
-            break;
-        case StoreResult::EmailExists:
-            return ReplyApiError(res, "EMAIL_EXISTS"), nullptr;
-        default:
-            return ReplyApiError(res, "INTERNAL_ERROR"), nullptr;
-    }
-    _setup.log.Info("Account created: " + account.localId);
+    if (!StoreNewAccount(account, res)) return nullptr;
     return SessionReply(account, kPassword, res);
 }
 
@@ -163,22 +169,12 @@ AccountsApi::Json AccountsApi::SignInWithIdp(const Json& request, httplib::Respo
     auto account = _setup.accounts.FindByFederatedId(user->userId);
     if (!account) {
         Account created;
-        created.localId = RandomAlphanumeric(28);
         created.email = user->email;
         created.displayName = user->name;
         created.federatedId = user->userId;
-        created.createdAt = created.lastLoginAt = _setup.clock.NowMillis();
         // An address already used by another account stays with that account:
         // linking here would let whoever controls the social login take it over.
-        switch (_setup.accounts.Create(created)) {
-            case StoreResult::Ok:
-                break;
-            case StoreResult::EmailExists:
-                return ReplyApiError(res, "EMAIL_EXISTS"), nullptr;
-            default:
-                return ReplyApiError(res, "INTERNAL_ERROR"), nullptr;
-        }
-        _setup.log.Info("Account created: " + created.localId);
+        if (!StoreNewAccount(created, res)) return nullptr;
         account = created;
         isNew = true;
     }

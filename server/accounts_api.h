@@ -49,6 +49,9 @@ class AccountsApi {
 
     std::optional<Account> CallerAccount(const Json& request, httplib::Response& res,
                                          Caller& caller);
+    // Gives the account its id and creation time and stores it; on failure the
+    // reply already says why.
+    bool StoreNewAccount(Account& account, httplib::Response& res);
     Json SessionReply(const Account& account, const std::string& provider, httplib::Response& res);
     Json Profile(const Account& account) const;
 

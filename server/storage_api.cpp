@@ -84,6 +84,20 @@ void StorageApi::Register(httplib::Server& server) {
                   [this](const auto& req, auto& res) { Delete(req, res); });
 }
 
+bool StorageApi::ReadObjectRequest(const httplib::Request& req, httplib::Response& res,
+                                   ObjectRequest& object) const {
+    if (req.matches[1].str() != _setup.bucket) {
+        ReplyPlainError(res, 404, "No such bucket");
+        return false;
+    }
+    object.name = req.matches[2].str();
+    if (!SplitName(object.name, object.segments)) {
+        ReplyPlainError(res, 400, "Invalid object name");
+        return false;
+    }
+    return Caller(req, res, object.uid);
+}
+
 bool StorageApi::Caller(const httplib::Request& req, httplib::Response& res,
                         std::string& uid) const {
     std::string token = BearerToken(req);
@@ -173,12 +187,9 @@ void StorageApi::Upload(const httplib::Request& req, httplib::Response& res,
 }
 
 void StorageApi::Get(const httplib::Request& req, httplib::Response& res) {
-    if (req.matches[1].str() != _setup.bucket) return ReplyPlainError(res, 404, "No such bucket");
-    std::string name = req.matches[2].str();
-    std::vector<std::string> segments;
-    if (!SplitName(name, segments)) return ReplyPlainError(res, 400, "Invalid object name");
-    std::string uid;
-    if (!Caller(req, res, uid)) return;
+    ObjectRequest object;
+    if (!ReadObjectRequest(req, res, object)) return;
+    const auto& [name, segments, uid] = object;
     auto file = _setup.files.Find(name);
     bool tokenMatches = file && req.has_param("token") &&
                         SecretEquals(req.get_param_value("token"), file->downloadToken);
@@ -210,12 +221,9 @@ void StorageApi::Get(const httplib::Request& req, httplib::Response& res) {
 }
 
 void StorageApi::Delete(const httplib::Request& req, httplib::Response& res) {
-    if (req.matches[1].str() != _setup.bucket) return ReplyPlainError(res, 404, "No such bucket");
-    std::string name = req.matches[2].str();
-    std::vector<std::string> segments;
-    if (!SplitName(name, segments)) return ReplyPlainError(res, 400, "Invalid object name");
-    std::string uid;
-    if (!Caller(req, res, uid)) return;
+    ObjectRequest object;
+    if (!ReadObjectRequest(req, res, object)) return;
+    const auto& [name, segments, uid] = object;
     if (uid.empty()) return ReplyPlainError(res, 401, "Sign-in required");
     if (!_setup.rules.MayWriteFile(segments, uid)) return ReplyPlainError(res, 403, "Forbidden");
     if (!_setup.files.Remove(name)) return ReplyPlainError(res, 404, "No such object");

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "server/access_rules.h"
 #include "server/clock.h"
@@ -34,6 +35,15 @@ class StorageApi {
     void Get(const httplib::Request& req, httplib::Response& res);
     void Delete(const httplib::Request& req, httplib::Response& res);
 
+    struct ObjectRequest {
+        std::string name;
+        std::vector<std::string> segments;
+        std::string uid;
+    };
+    // The object a read or deletion names, and its caller; false after replying
+    // why the request cannot go on.
+    bool ReadObjectRequest(const httplib::Request& req, httplib::Response& res,
+                           ObjectRequest& object) const;
     nlohmann::json Metadata(const StoredFile& file) const;
     // The caller's uid ("" when the request carries no credential), or false
     // after replying 401 for a credential that is not valid.

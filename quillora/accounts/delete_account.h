@@ -5,9 +5,8 @@
 // account panel.
 #include "platform/engine/behaviour.h"
 #include "platform/engine/event.h"
-#include "platform/engine/ui/input_field.h"
-#include "platform/engine/weak_ref.h"
 #include "quillora/accounts/auth_manager.h"
+#include "quillora/accounts/sign_in_form.h"
 
 namespace quillora {
 
@@ -17,20 +16,17 @@ class DeleteAccount : public engine::Behaviour {
     void TryFacebookLogin();
 
     // Settings of the screen design.
-    void SetInputEmail(engine::InputField* field) { _inputEmail = field; }
-    void SetInputPassword(engine::InputField* field) { _inputPassword = field; }
+    void SetInputEmail(engine::InputField* field) { _form.SetInputEmail(field); }
+    void SetInputPassword(engine::InputField* field) { _form.SetInputPassword(field); }
 
   protected:
     void Start() override;
 
   private:
-    void OnShow();
     static AuthManager::SignInCallback ResultHandler();
 
-    engine::WeakRef<engine::InputField> _inputEmail;
-    engine::WeakRef<engine::InputField> _inputPassword;
+    SignInForm _form{kNormalLookOnDark};
     engine::ScopedConnection _showSubscription;
-    engine::ScopedConnection _touchSubscriptions[2];
 };
 
 }  // namespace quillora

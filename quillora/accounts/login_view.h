@@ -3,8 +3,7 @@
 // e-mail or a password under six units is marked and never sent.
 #include "platform/engine/behaviour.h"
 #include "platform/engine/event.h"
-#include "platform/engine/ui/input_field.h"
-#include "platform/engine/weak_ref.h"
+#include "quillora/accounts/sign_in_form.h"
 
 namespace quillora {
 
@@ -14,19 +13,15 @@ class LoginView : public engine::Behaviour {
     void TryFacebookLogin();
 
     // Settings of the screen design.
-    void SetInputEmail(engine::InputField* field) { _inputEmail = field; }
-    void SetInputPassword(engine::InputField* field) { _inputPassword = field; }
+    void SetInputEmail(engine::InputField* field) { _form.SetInputEmail(field); }
+    void SetInputPassword(engine::InputField* field) { _form.SetInputPassword(field); }
 
   protected:
     void Start() override;
 
   private:
-    void OnShow();
-
-    engine::WeakRef<engine::InputField> _inputEmail;
-    engine::WeakRef<engine::InputField> _inputPassword;
+    SignInForm _form{kNormalLook};
     engine::ScopedConnection _showSubscription;
-    engine::ScopedConnection _touchSubscriptions[2];
 };
 
 }  // namespace quillora
