@@ -11,7 +11,8 @@ namespace server {
 
 class HttpServer {
   public:
-    // `maxPayload` bounds every request body; each route applies its own, smaller limit.
+    // `maxPayload` bounds bodies the HTTP library reads whole; our routes read theirs
+    // through request_body under their own limits.
     HttpServer(std::size_t threads, std::size_t maxPayload);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;

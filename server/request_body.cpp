@@ -7,10 +7,6 @@ namespace server {
 BodyRead ReadBody(const httplib::Request& req, const httplib::ContentReader& reader,
                   std::size_t limit, std::string& body) {
     body.clear();
-    // Past the limit the rest is read and dropped, so that a client still sending
-    // sees the error reply instead of a reset connection; up to a point, past
-    // which the connection is dropped instead.
-    constexpr std::uint64_t kMostDropped = 16 << 20;
     bool tooLarge = req.has_header("Content-Length") &&
                     req.get_header_value<std::uint64_t>("Content-Length") > limit;
     std::uint64_t dropped = 0;
@@ -19,7 +15,7 @@ BodyRead ReadBody(const httplib::Request& req, const httplib::ContentReader& rea
             tooLarge = true;
             dropped += body.size() + size;
             body.clear();
-            return dropped <= kMostDropped;
+            return dropped <= kMostDroppedBytes;
         }
         body.append(data, size);
         return true;

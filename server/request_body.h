@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -12,6 +13,10 @@
 namespace server {
 
 inline constexpr std::size_t kSmallBodyLimit = 1 << 20;  // accounts, links, messages, events
+// Past a route's limit the rest of a body is read and dropped, so that a client
+// still sending sees the error reply instead of a reset connection; past this
+// much more, the connection is dropped instead.
+inline constexpr std::uint64_t kMostDroppedBytes = 16 << 20;
 
 enum class BodyRead { Ok, TooLarge, Broken };
 

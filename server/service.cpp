@@ -117,7 +117,9 @@ bool Service::Start(std::string* error) {
     if (!r.http.Bind(_options.host, _options.port, error)) return false;
     std::vector<std::string> domains = {"http://" + _options.host + ":" +
                                         std::to_string(r.http.Port()) + "/l"};
-    if (!_options.linkDomain.empty()) domains.push_back(_options.linkDomain);
+    std::string extraDomain = _options.linkDomain;
+    while (!extraDomain.empty() && extraDomain.back() == '/') extraDomain.pop_back();
+    if (!extraDomain.empty()) domains.push_back(extraDomain);
     r.linksApi = std::make_unique<LinksApi>(r.keys.apiKey, domains, *r.clock, r.links);
     auto& routes = r.http.Routes();
     r.accountsApi->Register(routes);

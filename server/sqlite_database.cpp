@@ -61,10 +61,6 @@ std::int64_t Statement::Int(int column) const {
     return sqlite3_column_int64(_statement, column);
 }
 
-bool Statement::IsNull(int column) const {
-    return sqlite3_column_type(_statement, column) == SQLITE_NULL;
-}
-
 Database::~Database() {
     for (auto& [sql, statement] : _statements) sqlite3_finalize(statement);
     if (_db) sqlite3_close(_db);
@@ -112,10 +108,6 @@ Statement Database::Query(const char* sql) {
 
 std::int64_t Database::Changes() const {
     return sqlite3_changes64(_db);
-}
-
-std::int64_t Database::LastInsertId() const {
-    return sqlite3_last_insert_rowid(_db);
 }
 
 void Database::LogFailure(std::string_view what) const {

@@ -38,7 +38,6 @@ class Statement {
 
     std::string Text(int column) const;
     std::int64_t Int(int column) const;
-    bool IsNull(int column) const;
 
   private:
     Database& _database;
@@ -63,7 +62,6 @@ class Database {
     // Only one Statement per SQL text may be alive at a time.
     Statement Query(const char* sql);
     std::int64_t Changes() const;
-    std::int64_t LastInsertId() const;
 
   private:
     friend class Statement;

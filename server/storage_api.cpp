@@ -47,10 +47,12 @@ BodyRead StreamToFile(const httplib::Request& req, const httplib::ContentReader&
     Md5Digest md5;
     bool tooLarge = req.has_header("Content-Length") &&
                     req.get_header_value<std::uint64_t>("Content-Length") > limit;
+    std::uint64_t dropped = 0;
     bool read = reader([&](const char* data, std::size_t size) {
         if (tooLarge || file.size + size > limit) {
             tooLarge = true;
-            return true;
+            dropped += size;
+            return dropped <= kMostDroppedBytes;
         }
         out.write(data, static_cast<std::streamsize>(size));
         md5.Add({data, size});

@@ -1,5 +1,7 @@
 #include "server/tree_api.h"
 
+#include <algorithm>
+
 #include "platform/protocol/database_keys.h"
 #include "server/crypto.h"
 #include "server/http_replies.h"
@@ -38,6 +40,24 @@ nlohmann::json Shallow(const nlohmann::json& value) {
         for (const auto& [key, child] : value.items()) shallow[key] = true;
     }
     return shallow;
+}
+
+// Children in the tree's key order (integer keys first, by number), which JSON
+// itself leaves open: what a reader of the raw reply sees matches what clients deliver.
+nlohmann::ordered_json InKeyOrder(const nlohmann::json& value) {
+    if (value.is_array()) {
+        nlohmann::ordered_json array = nlohmann::ordered_json::array();
+        for (const auto& child : value) array.push_back(InKeyOrder(child));
+        return array;
+    }
+    if (!value.is_object()) return nlohmann::ordered_json(value);
+    std::vector<std::string> keys;
+    for (const auto& [key, child] : value.items()) keys.push_back(key);
+    std::sort(keys.begin(), keys.end(),
+              [](const std::string& a, const std::string& b) { return protocol::KeyLess(a, b); });
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (const auto& key : keys) object[key] = InKeyOrder(value[key]);
+    return object;
 }
 
 void ReplyWritten(const httplib::Request& req, httplib::Response& res, const nlohmann::json& body) {
@@ -93,7 +113,8 @@ void TreeApi::Get(const httplib::Request& req, httplib::Response& res) {
     if (!Address(req, res, _tokens, path, uid)) return;
     if (!_rules.MayUseTree(path, uid, Access::Read)) return ReplyTreeError(res, 401, kDenied);
     nlohmann::json value = _tree.Read(path);
-    ReplyJson(res, 200, req.get_param_value("shallow") == "true" ? Shallow(value) : value);
+    ReplyJson(res, 200,
+              InKeyOrder(req.get_param_value("shallow") == "true" ? Shallow(value) : value));
 }
 
 void TreeApi::Write(const httplib::Request& req, httplib::Response& res,

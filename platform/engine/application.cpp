@@ -13,7 +13,7 @@ struct State {
     RuntimePlatform platform = RuntimePlatform::Other;
     int targetFrameRate = -1;
     std::filesystem::path dataPath = std::filesystem::temp_directory_path() / "quillora-data";
-    std::filesystem::path assetsPath = "assets";
+    std::filesystem::path assetsPath = QUILLORA_ASSETS_DIR;
     std::vector<std::string> openedUrls;
     bool editor = false;
 };

@@ -54,6 +54,7 @@ Settings Settings::FromJsonText(const std::string& text) {
         if (key == "version") return ReadText(value, s.version);
         if (key == "identifier") return ReadText(value, s.identifier);
         if (key == "iosStoreId") return ReadText(value, s.iosStoreId);
+        if (key == "iosStorePageBase") return ReadText(value, s.iosStorePageBase);
         if (key == "deepLinkBase") return ReadText(value, s.deepLinkBase);
         if (key == "shortLinkDomain") return ReadText(value, s.shortLinkDomain);
         if (key == "previewImage") return ReadText(value, s.previewImage);
@@ -101,6 +102,7 @@ std::string Settings::ToJsonText() const {
         {"version", version},
         {"identifier", identifier},
         {"iosStoreId", iosStoreId},
+        {"iosStorePageBase", iosStorePageBase},
         {"deepLinkBase", deepLinkBase},
         {"shortLinkDomain", shortLinkDomain},
         {"previewImage", previewImage},

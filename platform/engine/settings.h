@@ -34,6 +34,8 @@ struct Settings {
     std::string version = "1.0";  // a plain decimal number
     std::string identifier = "app.quillora";
     std::string iosStoreId = "1000000000";
+    // The iOS store page is this address followed by the store id.
+    std::string iosStorePageBase = "itms-apps://apps.apple.com/app/id";
     std::string deepLinkBase = "https://quillora.app/album";
     std::string shortLinkDomain;  // empty: the backend's own link domain
     std::string previewImage = "https://quillora.app/preview.jpg";

@@ -294,7 +294,9 @@ void AuthManager::UpdateUserInfo(const std::string& email, const std::string& na
             updates.push_back(Logged(user->UpdateUserProfileAsync({name}), "UpdateUserProfileAsync",
                                      "User profile updated successfully."));
         }
-        if (byPassword) {
+        // "" keeps the password: the account screen sends one only when the
+        // user typed it, so its mask never becomes the password.
+        if (byPassword && !password.empty()) {
             updates.push_back(Logged(user->UpdatePasswordAsync(password), "UpdatePasswordAsync",
                                      "User password updated successfully."));
         }

@@ -59,8 +59,8 @@ class AuthManager : public engine::Behaviour {
     // refused (it may want a recent sign-in).
     static void DeleteAccount(DeleteCallback callback);
     // Changes what differs or applies (the e-mail and password of e-mail
-    // accounts only), then refreshes UserEmail and UserName and calls back,
-    // whatever the outcomes.
+    // accounts only; an empty password keeps the one in force), then refreshes
+    // UserEmail and UserName and calls back, whatever the outcomes.
     static void UpdateUserInfo(const std::string& email, const std::string& name,
                                const std::string& password, std::function<void()> callback);
 

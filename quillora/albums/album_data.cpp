@@ -44,7 +44,11 @@ std::string AlbumData::Page::TypeStr() const {
 }
 
 std::filesystem::path AlbumData::GetAlbumDirectory() const {
-    return engine::Application::PersistentDataPath() / "albums" / FolderName(_id);
+    return AlbumDirectoryOf(_id);
+}
+
+std::filesystem::path AlbumData::AlbumDirectoryOf(const std::string& id) {
+    return engine::Application::PersistentDataPath() / "albums" / FolderName(id);
 }
 
 std::filesystem::path AlbumData::CoverImagePath() const {

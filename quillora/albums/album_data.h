@@ -45,6 +45,8 @@ class AlbumData {
     // Ids come from links and records, so characters other than letters,
     // digits, "-" and "_" are written as %XX: no id reaches outside "albums".
     std::filesystem::path GetAlbumDirectory() const;
+    // The folder of the album with id `id`, by the same rule.
+    static std::filesystem::path AlbumDirectoryOf(const std::string& id);
     std::filesystem::path CoverImagePath() const;
     std::filesystem::path CoverCustomImagePath() const;
     std::filesystem::path PagePath(int number, PageType type) const;

@@ -3,12 +3,22 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <memory>
 #include <optional>
 
+#include "platform/device/microphone_permission.h"
 #include "platform/engine/application.h"
+#include "platform/engine/preferences.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/settings.h"
+#include "quillora/ui/ui_view.h"
 
 namespace quillora {
 namespace {
+
+constexpr const char* kMicKey = "mic";
+constexpr const char* kAndroidRecordAudio = "android.permission.RECORD_AUDIO";
+constexpr const char* kIosMicrophone = "microphone";
 
 // A number stored by a comma-decimal device comes back with a comma.
 std::optional<float> ParseVersion(std::string text) {
@@ -33,6 +43,82 @@ std::optional<float> ParseVersion(std::string text) {
 }
 
 }  // namespace
+
+engine::WeakRef<App> App::_instance;
+
+App* App::Instance() {
+    return _instance.Lock();
+}
+
+void App::Awake() {
+    _instance = this;
+    for (UIView* view : GetObject()->GetScene()->FindObjectsOfType<UIView>(true)) {
+        view->SetActiveObject(true);
+    }
+}
+
+void App::Start() {
+    engine::Application::SetTargetFrameRate(60);
+}
+
+void App::RequestMicPermision(std::function<void()> callback) {
+    if (engine::Preferences::GetString(kMicKey) == "true") {
+        if (callback) callback();
+        return;
+    }
+    switch (engine::Application::Platform()) {
+        case engine::RuntimePlatform::Android:
+            device::MicrophonePermission::Current().Request(
+                kAndroidRecordAudio, [self = engine::WeakRef(this), callback](bool granted) {
+                    if (!self.Lock()) return;
+                    StoreMicAnswer(granted);
+                    if (callback) callback();
+                });
+            break;
+        case engine::RuntimePlatform::IPhonePlayer:
+            StartCoroutine(StartMicPermision(std::move(callback)));
+            break;
+        case engine::RuntimePlatform::Other:
+            // No permission service to ask: answer as not granted, so that a
+            // recording waiting for the answer can end and start again.
+            StoreMicAnswer(false);
+            if (callback) callback();
+            break;
+    }
+}
+
+engine::Routine App::StartMicPermision(std::function<void()> callback) {
+    // Locals of the routine's own scope: g++ 12 destroys a co_await's
+    // temporaries twice when the await sits in a block with locals of its own.
+    auto& permission = device::MicrophonePermission::Current();
+    const auto ended = std::make_shared<bool>(permission.IsAuthorized());
+    engine::WaitUntil answered{[ended] { return *ended; }};
+    if (!*ended) {
+        permission.Request(kIosMicrophone, [ended](bool) { *ended = true; });
+        co_await std::move(answered);
+    }
+    StoreMicAnswer(device::MicrophonePermission::Current().IsAuthorized());
+    if (callback) callback();
+}
+
+void App::StoreMicAnswer(bool granted) {
+    engine::Preferences::SetString(kMicKey, granted ? "true" : "false");
+    engine::Preferences::Save();
+}
+
+void App::OpenAppStore() {
+    const auto& settings = engine::Settings::Current();
+    switch (engine::Application::Platform()) {
+        case engine::RuntimePlatform::Android:
+            engine::Application::OpenUrl("market://details?id=" + settings.identifier);
+            break;
+        case engine::RuntimePlatform::IPhonePlayer:
+            engine::Application::OpenUrl(settings.iosStorePageBase + settings.iosStoreId);
+            break;
+        case engine::RuntimePlatform::Other:
+            break;
+    }
+}
 
 bool App::IsAppVersionBiggerEqual(const std::string& inputValue) {
     const auto appVersion = ParseVersion(engine::Application::Version());

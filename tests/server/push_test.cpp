@@ -99,6 +99,24 @@ TEST(Push, MessagesSentWhileAwayWaitAcrossARestart) {
     EXPECT_EQ(messages[1]["data"]["n"], "2");
 }
 
+TEST(Push, TheLatestHundredMessagesWaitForTwentyEightDays) {
+    RunningService service;
+    std::string kept = RegisterDevice(service);
+    std::string expired = RegisterDevice(service);
+    SendMessage(service, expired, {{"n", "old"}});
+    service.Clock().Advance(std::chrono::hours(24 * 28 + 1));
+    for (int i = 1; i <= 101; ++i) SendMessage(service, kept, {{"n", std::to_string(i)}});
+    SendMessage(service, expired, {{"n", "new"}});
+
+    StreamReader keptReader(service, kept, 100);
+    auto messages = keptReader.Messages();
+    ASSERT_EQ(messages.size(), 100u);
+    EXPECT_EQ(messages.front()["data"]["n"], "2");
+    EXPECT_EQ(messages.back()["data"]["n"], "101");
+    StreamReader expiredReader(service, expired, 1);
+    EXPECT_EQ(expiredReader.Messages().at(0)["data"]["n"], "new");
+}
+
 TEST(Push, SendsAreCheckedAndStopEndsOpenStreams) {
     RunningService service;
     std::string token = RegisterDevice(service);

@@ -83,6 +83,12 @@ TEST(Tree, PostAddsChildrenUnderIncreasingPushIds) {
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     EXPECT_EQ(Call(service, "GET", list, ann.idToken).Json(),
               json({{names[0], 0}, {names[1], 1}, {names[2], 2}}));
+
+    // The reply's text lists children in key order: integer keys by number first.
+    std::string mixed = "/users/" + ann.uid + "/mixed.json";
+    Call(service, "PUT", mixed, ann.idToken, R"({"b":1,"10":1,"a":1,"9":1,"-1":1,"09":1})");
+    EXPECT_EQ(Call(service, "GET", mixed, ann.idToken).body,
+              R"({"-1":1,"9":1,"10":1,"09":1,"a":1,"b":1})");
 }
 
 TEST(Tree, AccessRulesGuardEveryPath) {

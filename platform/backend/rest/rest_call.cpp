@@ -34,7 +34,8 @@ HttpRequest JsonRequest(std::string method, std::string url, const nlohmann::jso
     request.method = std::move(method);
     request.url = std::move(url);
     request.headers = {{"Content-Type", "application/json"}};
-    request.body = body.dump();
+    // Text that is not UTF-8 is sent with replacement characters rather than thrown.
+    request.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return request;
 }
 

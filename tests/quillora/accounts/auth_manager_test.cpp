@@ -584,6 +584,20 @@ TEST_F(AuthManagerTest, AnUpdateOfASocialAccountChangesOnlyItsName) {
     }
 }
 
+TEST_F(AuthManagerTest, AnUpdateWithAnEmptyPasswordKeepsThePassword) {
+    backend->SignInAs(kAnn);
+    Start();
+    const auto before = RequestKinds().size();
+    AuthManager::UpdateUserInfo("ann@example.test", "Anna", "",
+                                [&] { events.push_back("callback"); });
+    scene.RunFrames(2);
+    EXPECT_EQ(events, Lines{"callback"});
+    auto requests = RequestKinds();
+    requests.erase(requests.begin(), requests.begin() + static_cast<long>(before));
+    EXPECT_EQ(requests, Lines{"UpdateProfile"});
+    EXPECT_EQ(backend->Accounts().front().secret, kAnnPassword);
+}
+
 TEST_F(AuthManagerTest, AnUpdateWithNobodySignedInStillCallsBack) {
     Start();
     AuthManager::UpdateUserInfo("a@b.test", "A", "secret-123",

@@ -1,0 +1,111 @@
+#include "quillora/accounts/my_account_view.h"
+
+#include <fmt/format.h>
+
+#include "platform/engine/ui/input_field.h"
+#include "platform/engine/ui/text.h"
+#include "quillora/accounts/auth_manager.h"
+#include "quillora/accounts/field_look.h"
+#include "quillora/accounts/view_account_manager.h"
+#include "quillora/albums/album_manager.h"
+#include "quillora/ui/ui_view.h"
+
+namespace quillora {
+
+void MyAccountView::Start() {
+    if (auto* view = GetComponent<UIView>()) {
+        _showSubscription = view->OnShow().Connect([this] { OnShow(); });
+        _hideSubscription = view->OnHide().Connect([this] { OnHide(); });
+    }
+    if (auto* password = _inputPassword.Lock()) {
+        _passwordSubscriptions[0] = password->OnPointerPressed().Connect(
+            [this](engine::PointerEventData&) { OnPasswordTouched(); });
+        _passwordSubscriptions[1] = password->OnValueChanged().Connect(
+            [this](const std::string&) { _passwordTyped = true; });
+        _passwordSubscriptions[2] =
+            password->OnEndEdit().Connect([this](const std::string&) { OnPasswordEdited(); });
+    }
+    SetNameReadOnly(true);
+}
+
+void MyAccountView::OnShow() {
+    Fill();
+    SetNameReadOnly(true);
+    SetLooks();
+    if (auto* count = _bookCount.Lock()) {
+        auto* albums = AlbumManager::Instance();
+        count->SetText(fmt::format("Quilloras: {0}", albums ? albums->AlbumsCount() : 0));
+    }
+}
+
+void MyAccountView::OnHide() {
+    for (auto* field : {_inputName.Lock(), _inputEmail.Lock(), _inputPassword.Lock()}) {
+        if (field) field->SetTextWithoutNotify("");
+    }
+    _passwordTyped = false;
+    SetNameReadOnly(true);
+    SetLooks();
+}
+
+void MyAccountView::ChangeInfo() {
+    SetNameReadOnly(false);
+}
+
+void MyAccountView::SaveChanges() {
+    SetNameReadOnly(true);
+    auto text = [](const engine::WeakRef<engine::InputField>& field) {
+        auto* input = field.Lock();
+        return input ? input->GetText() : std::string();
+    };
+    const std::string password = _passwordTyped ? text(_inputPassword) : std::string();
+    AuthManager::UpdateUserInfo(text(_inputEmail), text(_inputName), password,
+                                [self = engine::WeakRef(this)] {
+                                    if (auto* view = self.Lock()) view->Fill();
+                                });
+}
+
+void MyAccountView::TryDeleteAccount() {
+    AuthManager::DeleteAccount([](bool success) {
+        auto* views = ViewAccountManager::Instance();
+        if (!views) return;
+        if (success) {
+            views->ShowAccountDeletedView();
+        } else {
+            // The service wants a recent sign-in before it deletes.
+            views->ShowDeleteAccount();
+        }
+    });
+}
+
+void MyAccountView::Fill() {
+    if (auto* name = _inputName.Lock()) name->SetTextWithoutNotify(AuthManager::UserName());
+    if (auto* email = _inputEmail.Lock()) email->SetTextWithoutNotify(AuthManager::UserEmail());
+    if (auto* password = _inputPassword.Lock()) password->SetTextWithoutNotify(kPasswordMask);
+    _passwordTyped = false;
+}
+
+void MyAccountView::SetNameReadOnly(bool readOnly) const {
+    if (auto* name = _inputName.Lock()) name->SetReadOnly(readOnly);
+}
+
+void MyAccountView::SetLooks() const {
+    for (auto* field : {_inputName.Lock(), _inputEmail.Lock(), _inputPassword.Lock()}) {
+        SetLook(field, kNormalLook);
+    }
+}
+
+void MyAccountView::OnPasswordTouched() {
+    auto* password = _inputPassword.Lock();
+    if (password && !_passwordTyped) password->SetTextWithoutNotify("");
+}
+
+void MyAccountView::OnPasswordEdited() {
+    auto* password = _inputPassword.Lock();
+    // An edit that ends empty typed nothing: the password stays.
+    if (password && password->GetText().empty()) {
+        password->SetTextWithoutNotify(kPasswordMask);
+        _passwordTyped = false;
+    }
+}
+
+}  // namespace quillora

@@ -1,0 +1,73 @@
+#include "scenes/main_scene.h"
+
+#include "platform/engine/scene.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/screen.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/event_system.h"
+#include "platform/engine/ui/rect_transform.h"
+#include "quillora/accounts/auth_manager.h"
+#include "quillora/albums/album_manager.h"
+#include "quillora/app/app.h"
+#include "quillora/app/dynamic_link_manager.h"
+#include "quillora/app/firebase_initialize.h"
+#include "scenes/account_panels.h"
+#include "scenes/controls.h"
+#include "scenes/shell_panels.h"
+
+namespace quillora::scenes {
+namespace {
+
+engine::Object* BuildRootCanvas(engine::Scene& scene) {
+    auto* root = scene.CreateObject(kRootCanvasName);
+    engine::RectTransform::Ensure(root);
+    auto* canvas = root->AddComponent<engine::Canvas>();
+    // The layout is drawn for a portrait reference width; wider or narrower
+    // screens scale it.
+    canvas->SetScaleFactor(static_cast<float>(engine::Screen::Width()) / kReferenceWidth);
+    return root;
+}
+
+void BuildBackend(engine::Scene& scene) {
+    auto* object = scene.CreateObject("Backend");
+    auto* firebase = object->AddComponent<FirebaseInitialize>();
+    auto* links = object->AddComponent<DynamicLinkManager>();
+    firebase->OnFirebaseReady.AddListener([links = engine::WeakRef(links)] {
+        if (auto* handler = links.Lock()) handler->OnFacebookReady();
+    });
+}
+
+}  // namespace
+
+void BuildMainScene(engine::Scene& scene) {
+    BuildBackend(scene);
+    auto* managers = scene.CreateObject("Managers");
+    managers->AddComponent<AlbumManager>();
+    auto* auth = managers->AddComponent<AuthManager>();
+    auto* accounts = managers->AddComponent<ViewAccountManager>();
+    auto* startup = managers->AddComponent<MasterView>();
+
+    auto* root = BuildRootCanvas(scene);
+    BuildMenu(root, startup, accounts);
+    BuildAccountPanels(root, accounts);
+    BuildTutorial(root, startup, accounts);
+    BuildSplash(root, startup);
+    scene.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
+
+    // Every sign-in report: the navigator's first-report rule, then the start-up decision.
+    auth->AuthStateChanged.AddListener(
+        [accounts = engine::WeakRef(accounts), startup = engine::WeakRef(startup)] {
+            if (auto* views = accounts.Lock())
+                views->AuthStateChanged(AuthManager::IsRecentLogin());
+            if (auto* flow = startup.Lock()) flow->OnAuthStateChanged();
+        });
+
+    // Last: it prepares every panel made above.
+    scene.CreateObject("App")->AddComponent<App>();
+}
+
+void RegisterMainScene() {
+    engine::SceneManager::RegisterScene(kMainSceneName, BuildMainScene);
+}
+
+}  // namespace quillora::scenes
