@@ -1,0 +1,72 @@
+#pragma once
+// The fixture of the integration tests: the real service on a free loopback
+// port over a temporary data folder, the engine's settings pointing at it, and
+// REST clients of it, one per device, each with its own data folder. The
+// scene runs on the virtual clock; answers come from worker threads, so the
+// waits run frames and let the main-thread queue fill between them.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/backend/data_snapshot.h"
+#include "platform/backend/exception.h"
+#include "platform/backend/rest/rest_services.h"
+#include "platform/backend/task.h"
+#include "server/service.h"
+#include "tests/support/temp_data_path.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_scene.h"
+#include "tests/support/web_test_support.h"
+
+namespace testing_support {
+
+// One phone: its own client and data folder, with an account signed in on it.
+struct Device {
+    std::shared_ptr<backend::RestServices> services;
+    std::string userId;
+    std::string name;
+    std::string email;
+    std::shared_ptr<TempDir> folder;
+};
+
+class LiveBackend : public ::testing::Test {
+  protected:
+    static constexpr const char* kPassword = "secret1";
+
+    LiveBackend();
+    ~LiveBackend() override;
+
+    // A client of the service over a fresh data folder, nobody signed in.
+    Device NewDevice();
+    // A new device with a new e-mail account signed up and signed in.
+    Device SignedUpDevice(const std::string& name, const std::string& email);
+    // Installs the device's client for the app and tells the app who is
+    // signed in, as the accounts wrapper does on a state report.
+    void Use(const Device& device);
+
+    // Runs frames until the condition holds; false once patience ran out.
+    static bool RunUntil(const std::function<bool()>& condition);
+    template <typename T>
+    static bool Finish(const backend::Task<T>& task) {
+        return RunUntil([&] { return task.IsCompleted(); });
+    }
+    // The service's code in a failed task's exception (the HTTP status
+    // outside accounts); 0 when there is none.
+    static int ErrorCode(const backend::Exception* failure);
+
+    // The node at `path` ("users/<id>") as the installed client reads it; a
+    // failed read does not exist.
+    static backend::DataSnapshot ReadNode(const std::string& path);
+
+    // A plain HTTP client of the service, which follows no redirect.
+    httplib::Client Http() const;
+
+    TestScene scene;
+    TempDataPath appData;
+    TempDir serviceFolder;
+    server::Service service;
+};
+
+}  // namespace testing_support
