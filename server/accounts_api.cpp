@@ -237,10 +237,10 @@ AccountsApi::Json AccountsApi::Lookup(const Json& request, httplib::Response& re
 
 AccountsApi::Json AccountsApi::Update(const Json& request, httplib::Response& res) {
     Caller caller;
-    auto account = CallerAccount(request, res, caller);
-    if (!account) return nullptr;
+    if (!CallerAccount(request, res, caller)) return nullptr;
     auto email = GetString(request, "email");
     auto password = GetString(request, "password");
+    auto name = GetString(request, "displayName");
     bool credentials = email || request.contains("password");
     if (credentials && _setup.clock.NowSeconds() - caller.authTime > kRecentLoginSeconds) {
         return ReplyApiError(res, "CREDENTIAL_TOO_OLD_LOGIN_AGAIN"), nullptr;
@@ -248,18 +248,30 @@ AccountsApi::Json AccountsApi::Update(const Json& request, httplib::Response& re
     if (email) {
         if (email->empty()) return ReplyApiError(res, "MISSING_EMAIL"), nullptr;
         if (!IsValidEmail(*email)) return ReplyApiError(res, "INVALID_EMAIL"), nullptr;
-        account->email = NormalizeEmail(*email);
     }
+    std::optional<std::string> hash;
     if (request.contains("password")) {
         if (std::string_view problem = PasswordProblem(password); !problem.empty()) {
             return ReplyPasswordProblem(res, problem), nullptr;
         }
-        auto hash = _hasher.Hash(*password);
+        hash = _hasher.Hash(*password);
         if (!hash) return ReplyApiError(res, "INTERNAL_ERROR"), nullptr;
-        account->passwordHash = *hash;
     }
-    if (auto name = GetString(request, "displayName")) account->displayName = *name;
-    switch (_setup.accounts.Update(*account)) {
+    // The account is read again and written under one lock, so that updates of
+    // different fields at once do not write back each other's old values.
+    std::optional<Account> account;
+    StoreResult stored = StoreResult::NotFound;
+    {
+        std::lock_guard lock(_updateMutex);
+        account = _setup.accounts.FindById(caller.uid);
+        if (account) {
+            if (email) account->email = NormalizeEmail(*email);
+            if (hash) account->passwordHash = *hash;
+            if (name) account->displayName = *name;
+            stored = _setup.accounts.Update(*account);
+        }
+    }
+    switch (stored) {
         case StoreResult::Ok:
             break;
         case StoreResult::EmailExists:

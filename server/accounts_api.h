@@ -3,6 +3,7 @@
 // update, delete and the refresh of ID tokens.
 #include <httplib.h>
 
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -58,6 +59,7 @@ class AccountsApi {
     AccountsApiSetup _setup;
     PasswordHasher _hasher;
     SignInThrottle _throttle;
+    std::mutex _updateMutex;  // account updates: read, change, write
 };
 
 }  // namespace server

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 #include "tests/server/running_service.h"
 
 namespace {
@@ -166,6 +169,32 @@ TEST(Accounts, RepeatedFailuresThrottleSignInForTenMinutes) {
               "TOO_MANY_ATTEMPTS_TRY_LATER");
     service.Clock().Advance(std::chrono::minutes(10));
     EXPECT_EQ(RunningService::ErrorMessage(service.Accounts("signInWithPassword", right)), "");
+}
+
+TEST(Accounts, UpdatesOfDifferentFieldsAtOnceKeepEachOther) {
+    RunningService service;
+    auto ann = service.SignUp("ann@example.test");
+    const std::string path =
+        "/identitytoolkit.googleapis.com/v1/accounts:update?key=" + service.Service().ApiKey();
+    auto update = [&](json body) {
+        body["idToken"] = ann.idToken;
+        httplib::Client client("127.0.0.1", service.Service().Port());
+        auto reply = client.Post(path, body.dump(), "application/json");
+        EXPECT_TRUE(reply && reply->status == 200) << body.dump();
+    };
+    // A lost change shows only now and then, so try a few times.
+    for (int round = 0; round < 20; ++round) {
+        const std::string name = "Ann " + std::to_string(round);
+        const std::string email = "ann" + std::to_string(round) + "@example.test";
+        std::thread renaming([&] { update({{"displayName", name}}); });
+        std::thread moving([&] { update({{"email", email}}); });
+        renaming.join();
+        moving.join();
+        auto users = service.Accounts("lookup", {{"idToken", ann.idToken}})["users"];
+        ASSERT_EQ(users.size(), 1u);
+        ASSERT_EQ(users[0]["displayName"], name) << "round " << round;
+        ASSERT_EQ(users[0]["email"], email) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The signed-in account of the REST client; its requests go through RestAuth,
 // which holds the session's tokens.
 #include <memory>
+#include <mutex>
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/backend/user.h"
@@ -24,6 +25,8 @@ class RestUser : public User, public std::enable_shared_from_this<RestUser> {
     Task<void> Update(nlohmann::json body);
 
     std::weak_ptr<RestAuth> _auth;
+    std::mutex _updateMutex;
+    Task<void> _lastUpdate;  // the update asked last; the next one starts once it ends
 };
 
 }  // namespace backend

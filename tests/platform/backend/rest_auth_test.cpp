@@ -1,10 +1,14 @@
 // The REST client's accounts against a loopback fake of the service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/auth.h"
@@ -177,6 +181,64 @@ TEST_F(RestAuthTest, AccountRequestsUseTheIdTokenAndEndWithTheSession) {
     ASSERT_TRUE(Await(late));
     EXPECT_EQ(ErrorCode(late), static_cast<int>(AuthError::NoSignedInUser));
     EXPECT_EQ(server.Requests().size(), 4u);
+}
+
+TEST(RestAuthUpdates, RunOneAtATimeSoThatALaterAnswerNeverBringsBackOlderValues) {
+    testing_support::TestScene scene;
+    testing_support::TempDir data;
+    FakeServer server;
+    const std::string prefix = "/identitytoolkit.googleapis.com/v1/accounts:";
+    server.Answer(prefix + "signInWithPassword", 200, SignInAnswer());
+    // Each answer is the account as the service left it, with new tokens. The
+    // first is slow: asked at once, the second would overtake it.
+    std::mutex mutex;
+    int inFlight = 0;
+    int mostInFlight = 0;
+    int answered = 0;
+    server.On(prefix + "update", [&](const Received&, httplib::Response& response) {
+        int number = 0;
+        {
+            std::lock_guard lock(mutex);
+            mostInFlight = std::max(mostInFlight, ++inFlight);
+            number = ++answered;
+        }
+        if (number == 1) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const char* name = number == 1 ? "Ann" : "Bea";
+        response.set_content(
+            nlohmann::json{{"localId", "u1"},
+                           {"email", "new@example.test"},
+                           {"displayName", name},
+                           {"idToken", "id-" + std::to_string(number + 1)},
+                           {"refreshToken", "refresh-" + std::to_string(number + 1)},
+                           {"expiresIn", "3600"}}
+                .dump(),
+            "application/json");
+        std::lock_guard lock(mutex);
+        --inFlight;
+    });
+    server.Start();
+    auto services = std::make_shared<RestServices>(server.ClientEndpoints(), data.Path());
+    auto signIn = services->GetAuth()->SignInWithEmailAndPasswordAsync("ann@example.test", "x1");
+    ASSERT_TRUE(Await(signIn));
+    auto user = signIn.Result();
+
+    auto email = user->UpdateEmailAsync("new@example.test");
+    auto profile = user->UpdateUserProfileAsync({"Bea"});
+    ASSERT_TRUE(Await(profile));
+    EXPECT_TRUE(email.IsCompletedSuccessfully());
+    EXPECT_TRUE(profile.IsCompletedSuccessfully());
+    EXPECT_EQ(mostInFlight, 1);
+    EXPECT_EQ(user->DisplayName(), "Bea");
+    EXPECT_EQ(user->Email(), "new@example.test");
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(Body(requests[1])["email"], "new@example.test");
+    EXPECT_EQ(Body(requests[2])["displayName"], "Bea");
+    // The tokens in force are the last answer's.
+    EXPECT_EQ(Body(requests[2])["idToken"], "id-2");
+    auto kept =
+        nlohmann::json::parse(std::ifstream(data.Path() / "backend-session.json"), nullptr, false);
+    EXPECT_EQ(kept.value("refreshToken", ""), "refresh-3");
 }
 
 TEST_F(RestAuthTest, AnExpiringTokenIsRenewedBeforeTheRequestThatNeedsIt) {
