@@ -236,7 +236,7 @@ int RunDemo(const DemoOptions& options, std::unique_ptr<engine::Clock> clock,
                 engine::SceneManager::LoadScene(scenes::kMainSceneName);
                 journal.Watch();
                 out << "Scene \"" << scenes::kMainSceneName << "\" loaded; panels as they go:\n";
-                WalkThroughStartup(steps, journal, user);
+                WalkThroughStartup(steps, journal, user, seed.kind == SeedOutcome::Kind::Seeded);
                 if (pump.TransferStalled()) {
                     out << "  note: a backend answer took over a minute; frames went on without "
                            "it\n";

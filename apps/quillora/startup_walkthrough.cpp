@@ -3,12 +3,19 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/engine/application.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/time.h"
 #include "quillora/accounts/auth_manager.h"
+#include "quillora/albums/album_data.h"
+#include "quillora/albums/database_manager.h"
 #include "quillora/app/local_saver.h"
+#include "quillora/app/master_view.h"
 #include "scenes/main_scene.h"
 
 namespace quillora {
@@ -50,11 +57,41 @@ void FirstStart(StepRunner& steps, const PanelJournal& journal) {
                 "FirstStart is still set after the first start");
 }
 
-void Tutorial(StepRunner& steps) {
-    steps.Tap("Tutorial/Skip");
+// The tutorial's demo button. The download screen that opens the album is not
+// in this build yet, so the demo reads the album's record itself, signed out,
+// the way that screen does, and shows what a viewer would get.
+void Tutorial(StepRunner& steps, bool demoAlbumOnBackend) {
+    auto* startup = engine::SceneManager::ActiveScene().FindObjectOfType<MasterView>();
+    steps.Check(startup != nullptr, "the scene has no start-up flow");
+    std::vector<std::string> launched;
+    startup->DemoLaunch.AddListener([&](const std::string& id) { launched.push_back(id); });
+    steps.Tap("Tutorial/OpenDemo");
+    steps.Check(
+        launched == std::vector<std::string>{kDemoAlbumId},
+        fmt::format("the demo button opened {} albums, not {}", launched.size(), kDemoAlbumId));
+    steps.Say(fmt::format("the demo album {} is opened", kDemoAlbumId));
     steps.ExpectShown({"Menu", "CreateAccount"});
     steps.Check(!LocalSaver::GetBool(LocalSaver::SaverVar::Tutorial),
-                "the tutorial is still due after skipping it");
+                "the tutorial is still due after it was seen");
+    if (!demoAlbumOnBackend) {
+        steps.Say("the backend holds no record of the demo album: not read");
+        return;
+    }
+    auto album = std::make_shared<AlbumData>();
+    album->AddUser(kDemoAlbumId, AlbumData::UserType::Viewer);
+    std::optional<bool> found;
+    DatabaseManager::GetAlbumData(album, [&](bool ok) { found = ok; });
+    steps.WaitFor("the demo album's record is read", [&] { return found.has_value(); });
+    steps.Check(*found, "the demo album's record is not on the backend");
+    int pages = 0;
+    for (int page = 1; page <= 12; ++page) {
+        const auto read = album->GetPage(page);
+        if (read && read->urlMedia.rfind("http", 0) == 0) ++pages;
+    }
+    steps.Say(fmt::format("its record: \"{}\", {} pages with download addresses, supported: {}",
+                          album->CoverTitle(), pages, album->IsAlbumSupported() ? "yes" : "no"));
+    steps.Check(pages == 12 && album->IsAlbumSupported(),
+                "the demo album's record is not a complete album of this build");
 }
 
 void WaitSignedIn(StepRunner& steps, const DemoUser& user) {
@@ -126,10 +163,11 @@ void SecondStart(StepRunner& steps, PanelJournal& journal, const DemoUser& user)
 
 }  // namespace
 
-void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, const DemoUser& user) {
+void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, const DemoUser& user,
+                        bool demoAlbumOnBackend) {
     steps.Step("First start: splash, menu and tutorial, the demo album unpacked",
                [&] { FirstStart(steps, journal); });
-    steps.Step("Tutorial skipped", [&] { Tutorial(steps); });
+    steps.Step("Tutorial: the demo book", [&] { Tutorial(steps, demoAlbumOnBackend); });
     steps.Step("Account creation", [&] { CreateAccount(steps, user); });
     steps.Step("My account and its album counter", [&] { MyAccount(steps, user); });
     steps.Step("Sign-out", [&] { SignOut(steps); });

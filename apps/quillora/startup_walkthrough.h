@@ -1,7 +1,7 @@
 #pragma once
 // The start-up flow as a new user meets it, step by step on the loaded
 // "Main" scene: the first start (splash, menu, tutorial, the demo album
-// unpacked, the splash gone a second later), the tutorial, creating an
+// unpacked, the splash gone a second later), the tutorial's demo book, creating an
 // account, my account with its album counter, signing out, signing in, and
 // a second start that goes straight to the menu.
 #include <filesystem>
@@ -18,7 +18,9 @@ struct DemoUser {
     std::string password;  // never printed
 };
 
-// Watches the panels again when the scene is loaded anew.
-void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, const DemoUser& user);
+// Watches the panels again when the scene is loaded anew. The demo album's
+// record is read from the backend when it holds one.
+void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, const DemoUser& user,
+                        bool demoAlbumOnBackend);
 
 }  // namespace quillora

@@ -106,7 +106,7 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
                                    "shown Tutorial",
                                    "shown CreateAccount",
                                    "hidden Splash",
-                                   // Skip.
+                                   // The demo button.
                                    "hidden Tutorial",
                                    // The sign-in report of the new account.
                                    "shown Menu",
@@ -134,6 +134,9 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
         << printed.str();
     EXPECT_TRUE(Printed("Demo album: seeded albums/demo_album2 with 13 files"));
     EXPECT_TRUE(Printed("splash gone 1.00 s later"));
+    EXPECT_TRUE(Printed("the demo album demo_album2 is opened"));
+    EXPECT_TRUE(
+        Printed("its record: \"Our Summer\", 12 pages with download addresses, supported: yes"));
     EXPECT_TRUE(Printed("my account: \"Rosa\", \"rosa@example.test\", \"Quilloras: 0\""));
     EXPECT_TRUE(Printed("type 20 characters into CreateAccount/Password"));
     EXPECT_TRUE(Printed("steps: 7 of 7 passed"));
