@@ -4,7 +4,11 @@
 #include <string>
 #include <utility>
 
+#include "platform/backend/auth.h"
+#include "platform/backend/database.h"
+#include "platform/backend/database_reference.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/settings.h"
 #include "quillora/accounts/auth_manager.h"
 #include "quillora/albums/album_manager.h"
 #include "quillora/app/firebase_initialize.h"
@@ -69,6 +73,16 @@ TEST_F(AccountsTest, AnAccountSignsUpSignsInChangesItsDetailsAndIsDeletedWithIts
         Answered([](auto done) { AuthManager::SignInUser("ann@example.test", kPassword, done); }),
         Outcome(true, AuthError::None));
     ASSERT_TRUE(RunUntil([&] { return AuthManager::UserId() == userId; }));
+
+    // The next run on this phone is still signed in; its first read renews the ID token.
+    auto nextRun = std::make_shared<backend::RestServices>(
+        backend::Endpoints::FromSettings(engine::Settings::Current()), phone.folder->Path());
+    ASSERT_NE(nextRun->GetAuth()->CurrentUser(), nullptr);
+    EXPECT_EQ(nextRun->GetAuth()->CurrentUser()->UserId(), userId);
+    auto read = nextRun->GetDatabase()->RootReference().Child("users/" + userId).GetValueAsync();
+    ASSERT_TRUE(Finish(read));
+    EXPECT_TRUE(read.IsCompletedSuccessfully() && read.Result().Exists());
+    nextRun.reset();
 
     bool updated = false;
     AuthManager::UpdateUserInfo("ann.b@example.test", "Ann B", "", [&] { updated = true; });
