@@ -11,9 +11,11 @@ HttpServer::HttpServer(std::size_t threads, std::size_t maxPayload) {
     _server.new_task_queue = [threads] { return new WorkerPool(threads); };
     _server.set_payload_max_length(maxPayload);
     _server.set_tcp_nodelay(true);
-    // Idle kept-alive connections hold a request thread; let them go soon.
+    // Idle kept-alive connections hold a request thread; let them go soon. Stop
+    // also waits for each to time out (the HTTP library does not end idle ones
+    // when it stops), and an app that embeds the service waits that long to quit.
     _server.set_keep_alive_max_count(1000);
-    _server.set_keep_alive_timeout(5);
+    _server.set_keep_alive_timeout(1);
     _server.set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty() || res.is_chunked_content_provider_ || res.content_length_ > 0) {
