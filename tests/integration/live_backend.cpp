@@ -64,7 +64,11 @@ Device LiveBackend::SignedUpDevice(const std::string& name, const std::string& e
 
 void LiveBackend::Use(const Device& device) {
     backend::Services::SetCurrent(device.services);
-    quillora::AuthManager::SetSignedIn(device.userId, device.name, device.email);
+    if (device.userId.empty()) {
+        quillora::AuthManager::SetSignedOut();
+    } else {
+        quillora::AuthManager::SetSignedIn(device.userId, device.name, device.email);
+    }
 }
 
 bool LiveBackend::RunUntil(const std::function<bool()>& condition) {

@@ -22,7 +22,8 @@
 
 namespace testing_support {
 
-// One phone: its own client and data folder, with an account signed in on it.
+// One phone: its own client and data folder, and the account signed in on it
+// (none: an empty user id).
 struct Device {
     std::shared_ptr<backend::RestServices> services;
     std::string userId;
@@ -43,7 +44,7 @@ class LiveBackend : public ::testing::Test {
     // A new device with a new e-mail account signed up and signed in.
     Device SignedUpDevice(const std::string& name, const std::string& email);
     // Installs the device's client for the app and tells the app who is
-    // signed in, as the accounts wrapper does on a state report.
+    // signed in (or that nobody is), as the accounts wrapper does on a state report.
     void Use(const Device& device);
 
     // Runs frames until the condition holds; false once patience ran out.
