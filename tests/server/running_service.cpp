@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/web_test_support.h"
+
 namespace testing_support {
 
 RunningService::RunningService() {
@@ -14,6 +16,7 @@ RunningService::~RunningService() {
 }
 
 void RunningService::Start() {
+    WarmUpHttpLibrary();
     server::ServiceOptions options;
     options.dataDir = _dir.Path() / "data";
     options.maxUploadBytes = 1 << 20;
