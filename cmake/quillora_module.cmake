@@ -18,3 +18,14 @@ function(quillora_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QUILLORA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()
+
+# Every subfolder with a CMakeLists.txt is a module; new ones join without
+# edits in the folder above.
+function(quillora_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
