@@ -119,7 +119,11 @@ void BuildSignedOut(engine::Object* panel, ViewAccountManager* views, const char
     MakeButton(panel, "SignIn", "Sign in with e-mail", kRow5, [views = engine::WeakRef(views)] {
         auto* navigator = views.Lock();
         if (!navigator) return;
-        navigator->HideAllView();
+        // Create-account stays where it is: hiding it first would leave it
+        // sliding out, and a show of a panel still shown does nothing.
+        navigator->HideLogOutView();
+        navigator->HideAccountDeletedView();
+        navigator->HideMyAccountView();
         navigator->ShowCreateAccountView();
         navigator->ShowLoginView();
     });

@@ -118,13 +118,14 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
                                    "hidden Splash",
                                    "shown LogOut",
                                    "shown CreateAccount",
-                                   // Sign in with e-mail.
-                                   "hidden CreateAccount",
-                                   "hidden MyAccount",
+                                   // Sign in with e-mail: create-account stays under
+                                   // the login panel.
                                    "hidden LogOut",
+                                   "hidden MyAccount",
                                    "shown Login",
                                    "shown Menu",
                                    "hidden Splash",
+                                   "hidden CreateAccount",
                                    "hidden Login",
                                    // Second start, signed in.
                                    "shown Splash",

@@ -6,7 +6,7 @@
 #include "platform/engine/ui/image.h"
 #include "quillora/ui/fade_animator.h"
 #include "quillora/ui/scale_view_animator.h"
-#include "tests/platform/engine/ui/ui_fixture.h"
+#include "tests/support/ui_fixture.h"
 
 namespace quillora {
 namespace {

@@ -9,7 +9,7 @@
 #include "quillora/ui/loading_circle_image.h"
 #include "quillora/ui/loading_icon_image.h"
 #include "quillora/ui/loading_text_dots.h"
-#include "tests/platform/engine/ui/ui_fixture.h"
+#include "tests/support/ui_fixture.h"
 
 namespace quillora {
 namespace {

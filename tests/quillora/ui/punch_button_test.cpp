@@ -9,7 +9,7 @@
 #include "platform/engine/ui/image.h"
 #include "quillora/ui/button_extended.h"
 #include "quillora/ui/ui_button.h"
-#include "tests/platform/engine/ui/ui_fixture.h"
+#include "tests/support/ui_fixture.h"
 
 namespace quillora {
 namespace {

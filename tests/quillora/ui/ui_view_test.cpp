@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/engine/time.h"
-#include "tests/platform/engine/ui/ui_fixture.h"
+#include "tests/support/ui_fixture.h"
 
 namespace quillora {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/engine/ui/layout_rebuilder.h"
-#include "tests/platform/engine/ui/ui_fixture.h"
+#include "tests/support/ui_fixture.h"
 
 namespace {
 

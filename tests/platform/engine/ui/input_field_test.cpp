@@ -9,7 +9,7 @@
 #include "platform/engine/input/on_screen_keyboard.h"
 #include "platform/engine/ui/image.h"
 #include "platform/engine/ui/text.h"
-#include "tests/platform/engine/ui/ui_fixture.h"
+#include "tests/support/ui_fixture.h"
 
 namespace {
 

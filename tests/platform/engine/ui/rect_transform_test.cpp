@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/screen.h"
-#include "tests/platform/engine/ui/ui_fixture.h"
+#include "tests/support/ui_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/engine/input/input_simulator.h"
 #include "platform/engine/ui/image.h"
 #include "platform/engine/ui/toggle_group.h"
-#include "tests/platform/engine/ui/ui_fixture.h"
+#include "tests/support/ui_fixture.h"
 
 namespace {
 

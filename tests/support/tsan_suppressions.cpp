@@ -1,0 +1,10 @@
+// The prebuilt cpp-httplib library (test and backend servers) is not
+// instrumented: the thread sanitizer sees the memcpy and memcmp calls it makes
+// but not the locks around them. The test fakes hand data to the test through
+// the network, an order the sanitizer cannot see either. Our own server's
+// handlers stay checked.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libcpp-httplib.so\n"
+           "race:testing_rest::FakeServer\n"
+           "race:testing_support::LoopbackServer\n";
+}
