@@ -21,7 +21,6 @@ server::ServiceOptions OptionsIn(const TempDir& folder) {
 }  // namespace
 
 LiveBackend::LiveBackend() : service(OptionsIn(serviceFolder)) {
-    WarmUpHttpLibrary();
     quillora::FirebaseInitialize::ResetForTesting();
     std::string error;
     if (!service.Start(&error)) ADD_FAILURE() << "the service did not start: " << error;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/web_test_support.h"
-
 namespace testing_support {
 
 RunningService::RunningService() {
@@ -16,7 +14,6 @@ RunningService::~RunningService() {
 }
 
 void RunningService::Start() {
-    WarmUpHttpLibrary();
     server::ServiceOptions options;
     options.dataDir = _dir.Path() / "data";
     options.maxUploadBytes = 1 << 20;

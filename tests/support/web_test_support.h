@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -24,25 +23,6 @@ namespace testing_support {
 
 // Generous: sanitizer builds on a busy machine are slow. It only stops a hang.
 inline constexpr std::chrono::seconds Patience{30};
-
-// The system's HTTP library builds the pattern it reads request lines with on
-// its first request, in a function-local static whose guard the thread
-// sanitizer cannot see (the library is not built for it): two first requests
-// on two threads would look like a race. Once per process, before any server
-// of a test runs, one request to a throwaway server makes that first use a
-// single one; the server's threads are joined, so everything after follows it.
-inline void WarmUpHttpLibrary() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        httplib::Server server;
-        const int port = server.bind_to_any_port("127.0.0.1");
-        std::thread thread([&server] { server.listen_after_bind(); });
-        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        httplib::Client("127.0.0.1", port).Get("/");
-        server.stop();
-        thread.join();
-    });
-}
 
 // Add routes through Routes() before Start().
 class LoopbackServer {
@@ -59,7 +39,6 @@ class LoopbackServer {
     httplib::Server& Routes() { return _server; }
 
     void Start() {
-        WarmUpHttpLibrary();
         // The client keeps connections for reuse; one request per connection
         // lets stop() return without waiting for idle ones to time out.
         _server.set_keep_alive_max_count(1);
