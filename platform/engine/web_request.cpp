@@ -12,12 +12,12 @@ namespace engine {
 struct WebRequest::State {
     State() = default;
     State(std::string url, std::string method, ResponseDecoding decoding) {
-        spec.url = std::move(url);
-        spec.method = std::move(method);
-        spec.decoding = decoding;
+        order.url = std::move(url);
+        order.method = std::move(method);
+        order.decoding = decoding;
     }
 
-    TransferSpec spec;  // the body moves to the worker on Send()
+    TransferOrder order;  // the body moves to the worker on Send()
     bool sent = false;
     bool done = false;
     bool disposed = false;
@@ -37,7 +37,7 @@ struct WebRequest::State {
         responseCode = outcome.responseCode;
         data = std::move(outcome.data);
         downloadedBytes = control->received;
-        if (result == WebRequestResult::Success && spec.decoding == ResponseDecoding::Image) {
+        if (result == WebRequestResult::Success && order.decoding == ResponseDecoding::Image) {
             auto& image = outcome.image;
             texture = Texture2D::FromPixels(image.width, image.height, std::move(image.pixels));
         }
@@ -57,7 +57,7 @@ WebRequest WebRequest::GetTexture(std::string url) {
 WebRequest WebRequest::Post(std::string url, std::vector<std::uint8_t> body,
                             std::string contentType) {
     auto state = std::make_shared<State>(std::move(url), "POST", ResponseDecoding::None);
-    state->spec.body = std::move(body);
+    state->order.body = std::move(body);
     WebRequest request(std::move(state));
     if (!contentType.empty()) request.SetRequestHeader("Content-Type", std::move(contentType));
     return request;
@@ -66,7 +66,7 @@ WebRequest WebRequest::Post(std::string url, std::vector<std::uint8_t> body,
 WebRequest WebRequest::Put(std::string url, std::vector<std::uint8_t> body,
                            std::string contentType) {
     auto request = Post(std::move(url), std::move(body), std::move(contentType));
-    request._state->spec.method = "PUT";
+    request._state->order.method = "PUT";
     return request;
 }
 
@@ -95,7 +95,7 @@ void WebRequest::SetRequestHeader(std::string name, std::string value) {
                         "\": empty name or a line break");
         return;
     }
-    _state->spec.headers.emplace_back(std::move(name), std::move(value));
+    _state->order.headers.emplace_back(std::move(name), std::move(value));
 }
 
 void WebRequest::Send() {
@@ -106,10 +106,10 @@ void WebRequest::Send() {
     if (_state->sent) return;
     _state->sent = true;
     _state->control = std::make_shared<TransferControl>();
-    auto spec = _state->spec;
-    spec.body = std::move(_state->spec.body);
+    auto order = _state->order;
+    order.body = std::move(_state->order.body);
     WebWorker::Instance().Start(
-        std::move(spec), _state->control,
+        std::move(order), _state->control,
         [weak = std::weak_ptr<State>(_state)](TransferOutcome outcome) {
             MainThreadQueue::Instance().Post([weak, outcome = std::move(outcome)]() mutable {
                 auto state = weak.lock();
@@ -139,7 +139,7 @@ const WebRequest::State& WebRequest::Read() const {
 }
 
 const std::string& WebRequest::Url() const {
-    return Read().spec.url;
+    return Read().order.url;
 }
 bool WebRequest::IsDone() const {
     return Read().done;

@@ -55,7 +55,7 @@ class BusyTicket {
 };
 
 struct Job {
-    TransferSpec spec;
+    TransferOrder order;
     std::shared_ptr<TransferControl> control;
     WebWorker::Completion done;
     BusyTicket ticket;
@@ -123,15 +123,15 @@ int OnProgress(void* user, curl_off_t total, curl_off_t, curl_off_t, curl_off_t)
 }
 
 bool Configure(Transfer& transfer) {
-    const auto& spec = transfer.job.spec;
-    for (const auto& [name, value] : spec.headers) {
+    const auto& order = transfer.job.order;
+    for (const auto& [name, value] : order.headers) {
         auto* list = curl_slist_append(transfer.headers, (name + ": " + value).c_str());
         if (!list) return false;
         transfer.headers = list;
     }
     CURL* easy = transfer.easy = curl_easy_init();
     if (!easy) return false;
-    curl_easy_setopt(easy, CURLOPT_URL, spec.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, order.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
@@ -148,19 +148,19 @@ bool Configure(Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     if (transfer.headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
-    if (spec.stallSeconds > 0) {
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, spec.stallSeconds);
+    if (order.stallSeconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, order.stallSeconds);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, spec.stallSeconds);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, order.stallSeconds);
     }
-    if (spec.method != "GET") {
+    if (order.method != "GET") {
         static const char empty[] = "";
-        const void* body = spec.body.empty() ? empty : static_cast<const void*>(spec.body.data());
+        const void* body = order.body.empty() ? empty : static_cast<const void*>(order.body.data());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(spec.body.size()));
+                         static_cast<curl_off_t>(order.body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body);
-        if (spec.method != "POST")
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, spec.method.c_str());
+        if (order.method != "POST")
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, order.method.c_str());
     }
     return true;
 }
@@ -187,12 +187,12 @@ TransferOutcome Finish(Transfer& transfer, CURLcode code) {
 
 TransferOutcome ReadFile(const Job& job) {
     TransferOutcome outcome;
-    if (job.spec.method != "GET") {
+    if (job.order.method != "GET") {
         outcome.error = "File addresses can only be read";
         return outcome;
     }
     std::filesystem::path path;
-    if (!PathFromFileAddress(job.spec.url, path, outcome.error)) return outcome;
+    if (!PathFromFileAddress(job.order.url, path, outcome.error)) return outcome;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) {
@@ -280,14 +280,14 @@ struct WebWorker::Impl {
 
     void Begin(Job job) {
         if (job.control->cancelled) return;
-        if (IsFileAddress(job.spec.url)) {
+        if (IsFileAddress(job.order.url)) {
             auto outcome = ReadFile(job);
-            Decode(outcome, job.spec.decoding);
+            Decode(outcome, job.order.decoding);
             Complete(job, std::move(outcome));
             return;
         }
         TransferOutcome refused;
-        if (!IsHttpAddress(job.spec.url)) {
+        if (!IsHttpAddress(job.order.url)) {
             refused.error = "Unsupported address: expected http://, https:// or file://";
             Complete(job, std::move(refused));
             return;
@@ -324,7 +324,7 @@ struct WebWorker::Impl {
             active.erase(it);
             curl_multi_remove_handle(multi, easy);
             auto outcome = Finish(*transfer, code);
-            Decode(outcome, transfer->job.spec.decoding);
+            Decode(outcome, transfer->job.order.decoding);
             Complete(transfer->job, std::move(outcome));
         }
     }
@@ -344,12 +344,12 @@ WebWorker::WebWorker() {
 
 WebWorker::~WebWorker() = default;
 
-void WebWorker::Start(TransferSpec spec, std::shared_ptr<TransferControl> control,
+void WebWorker::Start(TransferOrder order, std::shared_ptr<TransferControl> control,
                       Completion done) {
     {
         std::lock_guard lock(_impl->mutex);
         _impl->incoming.push_back(
-            {std::move(spec), std::move(control), std::move(done), BusyTicket(_impl->busy)});
+            {std::move(order), std::move(control), std::move(done), BusyTicket(_impl->busy)});
     }
     curl_multi_wakeup(_impl->multi);
 }

@@ -27,7 +27,7 @@ struct TransferControl {
 // What happens to a body that arrived whole, still on the worker.
 enum class ResponseDecoding { None, Image };
 
-struct TransferSpec {
+struct TransferOrder {
     std::string url;
     std::string method = "GET";
     std::vector<std::pair<std::string, std::string>> headers;
@@ -57,7 +57,7 @@ class WebWorker {
     WebWorker(const WebWorker&) = delete;
     WebWorker& operator=(const WebWorker&) = delete;
 
-    void Start(TransferSpec spec, std::shared_ptr<TransferControl> control, Completion done);
+    void Start(TransferOrder order, std::shared_ptr<TransferControl> control, Completion done);
 
     // Sets the cancel flag and makes the worker notice it at once.
     void Cancel(TransferControl& control);

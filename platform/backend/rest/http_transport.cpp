@@ -13,15 +13,15 @@ constexpr long kStallSeconds = 60;
 }  // namespace
 
 void SendHttp(HttpRequest request, std::function<void(HttpResponse)> done) {
-    engine::TransferSpec spec;
-    spec.url = std::move(request.url);
-    spec.method = std::move(request.method);
-    spec.headers = std::move(request.headers);
-    spec.body.assign(request.body.begin(), request.body.end());
+    engine::TransferOrder order;
+    order.url = std::move(request.url);
+    order.method = std::move(request.method);
+    order.headers = std::move(request.headers);
+    order.body.assign(request.body.begin(), request.body.end());
     // A service that stops answering fails the request instead of holding it forever.
-    spec.stallSeconds = kStallSeconds;
+    order.stallSeconds = kStallSeconds;
     engine::WebWorker::Instance().Start(
-        std::move(spec), std::make_shared<engine::TransferControl>(),
+        std::move(order), std::make_shared<engine::TransferControl>(),
         [done = std::move(done)](engine::TransferOutcome outcome) {
             HttpResponse response;
             response.status = outcome.result == engine::WebRequestResult::ConnectionError
@@ -39,10 +39,10 @@ void ReadLocalFile(const std::string& fileAddress,
         done(false, {}, "Not a file address: " + fileAddress);
         return;
     }
-    engine::TransferSpec spec;
-    spec.url = fileAddress;
+    engine::TransferOrder order;
+    order.url = fileAddress;
     engine::WebWorker::Instance().Start(
-        std::move(spec), std::make_shared<engine::TransferControl>(),
+        std::move(order), std::make_shared<engine::TransferControl>(),
         [done = std::move(done)](engine::TransferOutcome outcome) {
             if (outcome.result != engine::WebRequestResult::Success) {
                 done(false, {}, outcome.error);

@@ -21,12 +21,12 @@ TEST(WebWorkerTest, ATransferWithAStallLimitFailsWhenTheServerGoesSilent) {
         res.set_content("late", "text/plain");
     });
     server.Start();
-    TransferSpec spec;
-    spec.url = server.Url("/silent");
-    spec.stallSeconds = 1;
+    TransferOrder order;
+    order.url = server.Url("/silent");
+    order.stallSeconds = 1;
     std::mutex mutex;
     std::optional<TransferOutcome> outcome;
-    WebWorker::Instance().Start(spec, std::make_shared<TransferControl>(), [&](TransferOutcome o) {
+    WebWorker::Instance().Start(order, std::make_shared<TransferControl>(), [&](TransferOutcome o) {
         std::lock_guard lock(mutex);
         outcome = std::move(o);
     });
@@ -52,11 +52,11 @@ TEST(WebWorkerTest, StaysBusyUntilEveryCompletionRanIncludingTransfersTheyStart)
     server.Start();
     auto& worker = WebWorker::Instance();
     std::atomic<int> ended{0};
-    TransferSpec first;
+    TransferOrder first;
     first.url = server.Url("/slow");
     worker.Start(first, std::make_shared<TransferControl>(), [&](TransferOutcome) {
         // A completion that starts the next request, as chained calls do.
-        TransferSpec next;
+        TransferOrder next;
         next.url = server.Url("/next");
         worker.Start(next, std::make_shared<TransferControl>(),
                      [&](TransferOutcome) { ended += 10; });
