@@ -13,6 +13,20 @@ packages=(
   libcurl4-openssl-dev libturbojpeg0-dev libpng-dev libzip-dev
   libpcre2-dev libidn2-dev
   libsqlite3-dev libsodium-dev libcpp-httplib-dev libssl-dev
+  # libturbojpeg0-dev's CMake file names the library of libjpeg62-turbo-dev
+  libjpeg62-turbo-dev
+  # rendering: GLES 3 through EGL, Mesa's software rasteriser headless, SDL2 windows and audio
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
+  libfreetype-dev libharfbuzz-dev fonts-dejavu-core
+  # media: video decoding, encoding and probing; glTF books; photo orientation and HEIC
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libx264-dev
+  libtinygltf-dev libexif-dev libheif-dev
+  # fuzzing
+  clang-14 libclang-rt-14-dev
+  # the service on PostgreSQL behind a balancer
+  libpq-dev postgresql haproxy
+  # outside tools the tests and benchmarks check against
+  ffmpeg libvips-tools xvfb xauth chromium
 )
 
 missing=()
