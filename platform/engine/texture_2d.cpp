@@ -29,6 +29,17 @@ int Texture2D::Height() const {
     return *this ? _image->image.height : 0;
 }
 
+bool Texture2D::SwapPixels(std::vector<std::uint8_t>& rgba) {
+    if (!*this || rgba.size() != _image->image.pixels.size()) return false;
+    _image->image.pixels.swap(rgba);
+    ++_image->version;
+    return true;
+}
+
+std::uint64_t Texture2D::Version() const {
+    return _image ? _image->version : 0;
+}
+
 std::span<const std::uint8_t> Texture2D::Pixels() const {
     if (!*this) return {};
     return _image->image.pixels;

@@ -33,6 +33,15 @@ class Texture2D {
     // when given) for a missing or destroyed texture.
     std::vector<std::uint8_t> EncodeToJPG(int quality = 75, std::string* error = nullptr) const;
 
+    // Replaces the pixels in place, for every copy of the handle (a video
+    // frame lands in the texture a page already shows). The size stays: false
+    // for another size or no texture. `rgba` gets the old pixels back, so the
+    // caller can reuse the buffer.
+    bool SwapPixels(std::vector<std::uint8_t>& rgba);
+    // Rises with every change of the pixels, so whoever uploaded a copy knows
+    // when to upload again.
+    std::uint64_t Version() const;
+
     void Destroy();
 
     // The same texture, not equal pixels.
@@ -42,6 +51,7 @@ class Texture2D {
     struct Shared {
         PixelImage image;
         bool destroyed = false;
+        std::uint64_t version = 0;
     };
     std::shared_ptr<Shared> _image;
 };
