@@ -166,4 +166,29 @@ std::vector<std::uint8_t> EncodeJpeg(const PixelImage& image, int quality, std::
     return bytes;
 }
 
+std::vector<std::uint8_t> EncodePng(const PixelImage& image, std::string& error) {
+    if (!CheckSize(image.width, image.height, error)) return {};
+    if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+        error = "pixel data does not match the image size";
+        return {};
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr)) {
+        error = std::string("PNG: ") + png.message;
+        return {};
+    }
+    std::vector<std::uint8_t> bytes(size);
+    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr)) {
+        error = std::string("PNG: ") + png.message;
+        return {};
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
 }  // namespace engine

@@ -28,5 +28,7 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, PixelImage& image, std::st
 
 // `quality` runs from 0 to 100. On failure returns no bytes, the reason in `error`.
 std::vector<std::uint8_t> EncodeJpeg(const PixelImage& image, int quality, std::string& error);
+// Lossless, for screenshots. On failure returns no bytes, the reason in `error`.
+std::vector<std::uint8_t> EncodePng(const PixelImage& image, std::string& error);
 
 }  // namespace engine
