@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/engine/transform.h"
-#include "tests/support/ar_rig.h"
+#include "tests/support/ar/ar_rig.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/ar/ar_plane.h"
 #include "platform/ar/simulated_room.h"
 #include "platform/engine/transform.h"
-#include "tests/support/ar_rig.h"
+#include "tests/support/ar/ar_rig.h"
 
 namespace {
 

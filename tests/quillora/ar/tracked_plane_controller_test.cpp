@@ -13,7 +13,7 @@
 #include "platform/engine/ui/button.h"
 #include "platform/engine/ui/image.h"
 #include "quillora/ar/ar_controller.h"
-#include "tests/support/ar_rig.h"
+#include "tests/support/ar/ar_rig.h"
 #include "tests/support/ui_fixture.h"
 
 namespace {
