@@ -212,9 +212,10 @@ bool VideoDecoder::Open(Codecs& c, std::string& error) {
     AVStream* stream = c.format->streams[c.videoStream];
     c.video = avcodec_alloc_context3(videoCodec);
     avcodec_parameters_to_context(c.video, stream->codecpar);
-    // Two threads keep 1080p real-time on a phone-class core without taking
-    // the machine from the renderer and the audio thread.
-    c.video->thread_count = 2;
+    // One thread: a 1080p page decodes several times faster than real time
+    // on one core, and the codec's own thread pool would compete with the
+    // renderer and the audio thread for nothing.
+    c.video->thread_count = 1;
     if ((result = avcodec_open2(c.video, videoCodec, nullptr)) < 0) {
         error = AvError(result);
         return false;

@@ -20,7 +20,9 @@ std::vector<VideoPlayer*>& LivePlayers() {
 
 }  // namespace
 
-VideoPlayer::VideoPlayer() { LivePlayers().push_back(this); }
+VideoPlayer::VideoPlayer() {
+    LivePlayers().push_back(this);
+}
 
 VideoPlayer::~VideoPlayer() {
     ReleaseDecoder();
