@@ -1,4 +1,4 @@
-#include "quillora/app/firebase_initialize.h"
+#include "quillora/core/firebase_initialize.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include "platform/backend/services.h"
 #include "platform/engine/application.h"
 #include "platform/engine/time.h"
-#include "quillora/app/analytics_loger.h"
-#include "quillora/app/local_saver.h"
+#include "quillora/core/analytics_loger.h"
+#include "quillora/core/local_saver.h"
 #include "tests/quillora/app/startup_scene.h"
 
 namespace quillora {
