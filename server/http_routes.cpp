@@ -1,0 +1,47 @@
+#include "server/http_routes.h"
+
+namespace server {
+
+HttpRoutes& HttpRoutes::Add(const char* method, const std::string& pattern,
+                            ReadingHandler handler) {
+    _routes.push_back({method, std::regex(pattern), std::move(handler)});
+    return *this;
+}
+
+HttpRoutes& HttpRoutes::Get(const std::string& pattern, Handler handler) {
+    return Add("GET", pattern,
+               [handler = std::move(handler)](const auto& req, auto& res, const auto&) {
+                   handler(req, res);
+               });
+}
+
+HttpRoutes& HttpRoutes::Delete(const std::string& pattern, Handler handler) {
+    return Add("DELETE", pattern,
+               [handler = std::move(handler)](const auto& req, auto& res, const auto&) {
+                   handler(req, res);
+               });
+}
+
+HttpRoutes& HttpRoutes::Post(const std::string& pattern, ReadingHandler handler) {
+    return Add("POST", pattern, std::move(handler));
+}
+
+HttpRoutes& HttpRoutes::Put(const std::string& pattern, ReadingHandler handler) {
+    return Add("PUT", pattern, std::move(handler));
+}
+
+HttpRoutes& HttpRoutes::Patch(const std::string& pattern, ReadingHandler handler) {
+    return Add("PATCH", pattern, std::move(handler));
+}
+
+const HttpRoutes::ReadingHandler* HttpRoutes::Find(httplib::Request& req) const {
+    std::string_view method = req.method == "HEAD" ? "GET" : req.method;
+    for (const auto& route : _routes) {
+        if (route.method == method && std::regex_match(req.path, req.matches, route.pattern)) {
+            return &route.handler;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace server
