@@ -35,9 +35,10 @@ HttpRoutes& HttpRoutes::Patch(const std::string& pattern, ReadingHandler handler
 }
 
 const HttpRoutes::ReadingHandler* HttpRoutes::Find(httplib::Request& req) const {
-    std::string_view method = req.method == "HEAD" ? "GET" : req.method;
+    bool head = req.method == "HEAD";
     for (const auto& route : _routes) {
-        if (route.method == method && std::regex_match(req.path, req.matches, route.pattern)) {
+        bool method = route.method == req.method || (head && route.method == "GET");
+        if (method && std::regex_match(req.path, req.matches, route.pattern)) {
             return &route.handler;
         }
     }
