@@ -1,4 +1,4 @@
-#include "quillora/app/firebase_initialize.h"
+#include "quillora/core/firebase_initialize.h"
 
 #include <exception>
 
@@ -11,7 +11,7 @@
 #include "platform/engine/time.h"
 #include "platform/engine/weak_ref.h"
 #include "platform/social/social_login.h"
-#include "quillora/app/pending_album.h"
+#include "quillora/core/pending_album.h"
 
 namespace quillora {
 namespace {

@@ -1,4 +1,4 @@
-#include "quillora/app/local_saver.h"
+#include "quillora/core/local_saver.h"
 
 #include "platform/engine/preferences.h"
 

@@ -1,4 +1,4 @@
-#include "quillora/albums/album_id.h"
+#include "quillora/core/album_id.h"
 
 #include "protocol/database_keys.h"
 

@@ -1,9 +1,9 @@
-#include "quillora/app/pending_album.h"
+#include "quillora/core/pending_album.h"
 
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
-#include "quillora/albums/album_id.h"
-#include "quillora/app/local_saver.h"
+#include "quillora/core/album_id.h"
+#include "quillora/core/local_saver.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "quillora/app/analytics_loger.h"
+#include "quillora/core/analytics_loger.h"
 
 #include <gtest/gtest.h>
 
