@@ -11,7 +11,7 @@
 #include "apps/quillora/step_runner.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/virtual_clock.h"
-#include "quillora/app/firebase_initialize.h"
+#include "quillora/core/firebase_initialize.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_scene.h"
 
