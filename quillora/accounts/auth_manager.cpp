@@ -16,8 +16,8 @@
 #include "platform/social/social_login.h"
 #include "quillora/albums/album_manager.h"
 #include "quillora/albums/database_manager.h"
-#include "quillora/app/analytics_loger.h"
-#include "quillora/app/firebase_initialize.h"
+#include "quillora/core/analytics_loger.h"
+#include "quillora/core/firebase_initialize.h"
 
 namespace quillora {
 namespace {
@@ -130,10 +130,6 @@ void SignInWithFacebookToken(const std::string& token, AuthManager::SignInCallba
 }  // namespace
 
 engine::WeakRef<AuthManager> AuthManager::_instance;
-bool AuthManager::_isRecentLogin = false;
-std::string AuthManager::_userId;
-std::string AuthManager::_userName;
-std::string AuthManager::_userEmail;
 
 AuthManager* AuthManager::Instance() {
     return _instance.Lock();
@@ -173,13 +169,13 @@ void AuthManager::StateChanged() {
 
 bool AuthManager::ReadSignedInState() {
     try {
-        _isRecentLogin = false;
+        SignedInState::SetRecentLogin(false);
         auto auth = Service();
         if (!auth) return false;
         if (auto user = auth->CurrentUser()) {
             SetSignedIn(user->UserId(), user->DisplayName(), user->Email());
-            DatabaseManager::UserAdd(_userId);
-            Debug::Log("Signed in " + user->ProviderId() + " " + _userId);
+            DatabaseManager::UserAdd(UserId());
+            Debug::Log("Signed in " + user->ProviderId() + " " + UserId());
         } else {
             SetSignedOut();
             Debug::Log("Signed out");
@@ -207,7 +203,7 @@ void AuthManager::RegistNewUser(const std::string& name, const std::string& emai
                             "CreateUserWithEmailAndPasswordAsync cannot change DisplayName");
                         return;
                     }
-                    _userName = user->DisplayName();
+                    SignedInState::SetUserName(user->DisplayName());
                 });
             Call(callback, true, AuthError::None);
             Debug::Log("CreateUserWithEmailAndPasswordAsync successfully: " + Described(*user));
@@ -260,7 +256,7 @@ void AuthManager::SignOut() {
 
 void AuthManager::DeleteAccount(DeleteCallback callback) {
     // The deletion's own state report empties UserId before its outcome arrives.
-    const std::string userId = _userId;
+    const std::string userId = UserId();
     auto user = CurrentUser();
     if (!user) return;
     user->DeleteAsync().ContinueWithOnMainThread(
@@ -307,8 +303,8 @@ void AuthManager::UpdateUserInfo(const std::string& email, const std::string& na
     backend::WhenAll(std::move(updates))
         .ContinueWithOnMainThread([callback = std::move(callback)](const Task<void>&) {
             if (auto user = CurrentUser()) {
-                _userEmail = user->Email();
-                _userName = user->DisplayName();
+                SignedInState::SetUserEmail(user->Email());
+                SignedInState::SetUserName(user->DisplayName());
             }
             if (callback) callback();
         });
@@ -329,20 +325,6 @@ AuthError AuthManager::TryGetErrorCode(const backend::Exception* exception) {
         if (service) return static_cast<AuthError>(service->ErrorCode());
     }
     return AuthError::None;
-}
-
-void AuthManager::SetSignedIn(std::string userId, std::string userName, std::string userEmail) {
-    _isRecentLogin = true;
-    _userId = std::move(userId);
-    _userName = std::move(userName);
-    _userEmail = std::move(userEmail);
-}
-
-void AuthManager::SetSignedOut() {
-    _isRecentLogin = false;
-    _userId.clear();
-    _userName = "name";
-    _userEmail = "email";
 }
 
 }  // namespace quillora

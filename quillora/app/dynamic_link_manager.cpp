@@ -8,7 +8,7 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/settings.h"
 #include "quillora/app/album_link_parser.h"
-#include "quillora/app/pending_album.h"
+#include "quillora/core/pending_album.h"
 
 namespace quillora {
 namespace {

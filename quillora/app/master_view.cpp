@@ -13,7 +13,7 @@
 #include "quillora/albums/album_data.h"
 #include "quillora/albums/album_manager.h"
 #include "quillora/albums/json_text.h"
-#include "quillora/app/local_saver.h"
+#include "quillora/core/local_saver.h"
 #include "quillora/ui/ui_view.h"
 
 namespace quillora {

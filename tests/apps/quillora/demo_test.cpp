@@ -13,7 +13,7 @@
 #include "platform/engine/image_codec.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/virtual_clock.h"
-#include "quillora/app/firebase_initialize.h"
+#include "quillora/core/firebase_initialize.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_scene.h"
 

@@ -11,7 +11,7 @@
 #include "platform/backend/service_exception.h"
 #include "platform/engine/scene_manager.h"
 #include "quillora/albums/album_manager.h"
-#include "quillora/app/firebase_initialize.h"
+#include "quillora/core/firebase_initialize.h"
 #include "tests/support/backend/scripted_auth.h"
 #include "tests/support/backend/scripted_services.h"
 #include "tests/support/backend/scripted_social_login.h"

@@ -1,11 +1,11 @@
-#include "quillora/app/firebase_initialize.h"
+#include "quillora/core/firebase_initialize.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/backend/analytics.h"
 #include "platform/engine/application.h"
 #include "platform/engine/time.h"
-#include "quillora/app/local_saver.h"
+#include "quillora/core/local_saver.h"
 #include "tests/quillora/app/startup_scene.h"
 
 namespace quillora {
