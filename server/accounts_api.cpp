@@ -40,7 +40,7 @@ void ReplyPasswordProblem(httplib::Response& res, std::string_view code) {
 
 AccountsApi::AccountsApi(AccountsApiSetup setup) : _setup(setup), _throttle(setup.clock) {}
 
-void AccountsApi::Register(httplib::Server& server) {
+void AccountsApi::Register(HttpRoutes& server) {
     using Call = Json (AccountsApi::*)(const Json&, httplib::Response&);
     auto route = [&](const std::string& path, Call call, bool form) {
         server.Post(path, [this, call, form](const httplib::Request& req, httplib::Response& res,

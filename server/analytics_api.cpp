@@ -58,7 +58,7 @@ AnalyticsApi::AnalyticsApi(std::string apiKey, std::string adminKey, const Clock
                            EventStore& events)
     : _apiKey(std::move(apiKey)), _adminKey(std::move(adminKey)), _clock(clock), _events(events) {}
 
-void AnalyticsApi::Register(httplib::Server& server) {
+void AnalyticsApi::Register(HttpRoutes& server) {
     server.Post("/mp/collect",
                 [this](const httplib::Request& req, httplib::Response& res,
                        const httplib::ContentReader& reader) { Collect(req, res, reader); });

@@ -21,7 +21,7 @@ bool IsKnownPermission(const std::string& permission) {
 SocialLoginApi::SocialLoginApi(std::string appId, const Clock& clock, SocialIdentityStore& store)
     : _appId(std::move(appId)), _clock(clock), _store(store) {}
 
-void SocialLoginApi::Register(httplib::Server& server) {
+void SocialLoginApi::Register(HttpRoutes& server) {
     server.Post("/dev/social/v1/login",
                 [this](const httplib::Request& req, httplib::Response& res,
                        const httplib::ContentReader& reader) { Login(req, res, reader); });

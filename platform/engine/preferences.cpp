@@ -85,8 +85,8 @@ Values& Loaded(State& state) {
 
 std::string ToJsonText(const Values& values) {
     auto json = nlohmann::json::object();
-    for (const auto& [key, value] : values) {
-        std::visit([&](const auto& v) { json[key] = v; }, value);
+    for (const auto& entry : values) {
+        std::visit([&](const auto& v) { json[entry.first] = v; }, entry.second);
     }
     return json.dump(2) + "\n";
 }
