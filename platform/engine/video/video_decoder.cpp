@@ -3,7 +3,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -14,6 +13,7 @@ extern "C" {
 #include <cstring>
 
 #include "platform/engine/audio/audio_output.h"
+#include "platform/engine/video_probe.h"
 
 namespace engine::detail {
 namespace {
@@ -28,17 +28,6 @@ std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
-}
-
-// Clockwise degrees that show the coded frames upright, from the display matrix.
-int DisplayRotation(const AVStream* stream) {
-    const auto* matrix = reinterpret_cast<const std::int32_t*>(
-        av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
-    if (!matrix) return 0;
-    const double counterClockwise = av_display_rotation_get(matrix);
-    if (std::isnan(counterClockwise)) return 0;
-    const int degrees = static_cast<int>(std::lround(-counterClockwise / 90.0)) * 90;
-    return ((degrees % 360) + 360) % 360;
 }
 
 // Copies `from` (w x h RGBA) into `to` turned clockwise by `rotation`.
@@ -228,7 +217,10 @@ bool VideoDecoder::Open(Codecs& c, std::string& error) {
         std::min(1.0, static_cast<double>(kMaxSide) / std::max(c.video->width, c.video->height));
     c.codedWidth = std::max(2, static_cast<int>(std::lround(c.video->width * scale / 2)) * 2);
     c.codedHeight = std::max(2, static_cast<int>(std::lround(c.video->height * scale / 2)) * 2);
-    c.rotation = DisplayRotation(stream);
+    // The gallery's probe reads the display matrix the same way thumbnails need it.
+    std::string probeError;
+    const auto properties = ProbeVideo(_path, probeError);
+    c.rotation = properties ? properties->rotation : 0;
 
     const AVCodec* audioCodec = nullptr;
     if (_audio) {
