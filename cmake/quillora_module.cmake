@@ -6,6 +6,7 @@ function(quillora_module name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  quillora_check_includes(${name})
 endfunction()
 
 # One test executable per folder of tests; each test case becomes a CTest entry.
@@ -15,6 +16,7 @@ function(quillora_test name)
   # The suppressions must be linked into each test executable to take effect.
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/tsan_suppressions.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gmock GTest::gtest_main)
+  quillora_check_includes(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QUILLORA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()
@@ -28,4 +30,47 @@ function(quillora_add_subfolders)
       add_subdirectory(${child})
     endif()
   endforeach()
+endfunction()
+
+# The include check (tests/layers) holds every source file of the target's
+# folder to the target's link line: a file may include its own folder's headers
+# and those of the targets it links, directly or through their public links.
+# Targets made with quillora_module or quillora_test are checked already.
+function(quillora_check_includes target)
+  set_property(GLOBAL APPEND PROPERTY QUILLORA_CHECKED_TARGETS ${target})
+  set_property(TARGET ${target} PROPERTY QUILLORA_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# Writes what the include check reads, one target a line:
+# name <tab> folder <tab> linked targets <tab> publicly linked targets.
+# Called once all targets exist.
+function(quillora_write_include_rules file)
+  get_property(targets GLOBAL PROPERTY QUILLORA_CHECKED_TARGETS)
+  set(lines "")
+  foreach(target ${targets})
+    get_target_property(dir ${target} QUILLORA_SOURCE_DIR)
+    file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${dir})
+    get_target_property(public ${target} INTERFACE_LINK_LIBRARIES)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL INTERFACE_LIBRARY)
+      set(linked ${public})
+    else()
+      get_target_property(linked ${target} LINK_LIBRARIES)
+    endif()
+    set(fields "")
+    foreach(list linked public)
+      set(kept "")
+      foreach(dep ${${list}})
+        # Private links of a static library show up as $<LINK_ONLY:...> and
+        # give no headers to the dependents.
+        if(dep IN_LIST targets)
+          list(APPEND kept ${dep})
+        endif()
+      endforeach()
+      list(JOIN kept "," kept)
+      string(APPEND fields "\t${kept}")
+    endforeach()
+    string(APPEND lines "${target}\t${dir}${fields}\n")
+  endforeach()
+  file(WRITE ${file} "${lines}")
 endfunction()

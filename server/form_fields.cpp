@@ -1,6 +1,6 @@
 #include "server/form_fields.h"
 
-#include "platform/protocol/percent_encoding.h"
+#include "protocol/percent_encoding.h"
 
 namespace server {
 namespace {

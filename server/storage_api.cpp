@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "platform/protocol/base64.h"
-#include "platform/protocol/database_keys.h"
+#include "protocol/base64.h"
+#include "protocol/database_keys.h"
 #include "server/crypto.h"
 #include "server/http_replies.h"
 #include "server/json_fields.h"

@@ -2,7 +2,7 @@
 
 #include <sodium.h>
 
-#include "platform/protocol/base64.h"
+#include "protocol/base64.h"
 #include "server/crypto.h"
 #include "server/json_fields.h"
 

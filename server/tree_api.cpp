@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/protocol/database_keys.h"
+#include "protocol/database_keys.h"
 #include "server/crypto.h"
 #include "server/http_replies.h"
 #include "server/request_body.h"

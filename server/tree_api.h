@@ -4,7 +4,7 @@
 // path a request touches.
 #include <httplib.h>
 
-#include "platform/protocol/push_id_generator.h"
+#include "protocol/push_id_generator.h"
 #include "server/access_rules.h"
 #include "server/clock.h"
 #include "server/session_tokens.h"

@@ -20,9 +20,20 @@ engine::ScopedConnection Auth::SubscribeStateChanged(StateChangedListener listen
     return connection;
 }
 
-void Auth::PostStateChanged() {
-    engine::MainThreadQueue::Instance().Post([weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->_stateChanged.Invoke();
+std::shared_ptr<User> Auth::CurrentUser() const {
+    return _reported;
+}
+
+void Auth::StartSignedIn(std::shared_ptr<User> user) {
+    _reported = std::move(user);
+}
+
+void Auth::PostStateChanged(std::shared_ptr<User> user) {
+    engine::MainThreadQueue::Instance().Post([weak = weak_from_this(), user = std::move(user)] {
+        if (auto self = weak.lock()) {
+            self->_reported = user;
+            self->_stateChanged.Invoke();
+        }
     });
 }
 

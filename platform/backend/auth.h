@@ -19,8 +19,11 @@ class Auth : public std::enable_shared_from_this<Auth> {
     static std::shared_ptr<Auth> DefaultInstance();
     virtual ~Auth() = default;
 
-    // Null when nobody is signed in. A session kept from an earlier run counts.
-    virtual std::shared_ptr<User> CurrentUser() const = 0;
+    // Main thread. Null when nobody is signed in; a session kept from an earlier
+    // run counts. It changes when its state report is delivered, so a listener
+    // reads the state its report is about even when a later change is already
+    // on its way.
+    std::shared_ptr<User> CurrentUser() const;
 
     // Each completes with the signed-in user; the state notification comes first.
     virtual Task<std::shared_ptr<User>> CreateUserWithEmailAndPasswordAsync(
@@ -37,11 +40,16 @@ class Auth : public std::enable_shared_from_this<Auth> {
     [[nodiscard]] engine::ScopedConnection SubscribeStateChanged(StateChangedListener listener);
 
   protected:
-    // Any thread: notifies the listeners on the main thread.
-    void PostStateChanged();
+    // Main thread, before anything is reported: the state the service starts in.
+    void StartSignedIn(std::shared_ptr<User> user);
+    // Any thread: `user` is the new state, reported on the main thread. Calls
+    // must come in the order of the changes (under the lock that orders them).
+    void PostStateChanged(std::shared_ptr<User> user);
 
   private:
-    engine::Event<> _stateChanged;  // main thread only
+    // Main thread only.
+    engine::Event<> _stateChanged;
+    std::shared_ptr<User> _reported;
 };
 
 }  // namespace backend

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/engine/number_format.h"
-#include "platform/protocol/database_keys.h"
+#include "protocol/database_keys.h"
 
 namespace backend {
 namespace {

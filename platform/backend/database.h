@@ -9,7 +9,7 @@
 
 #include "platform/backend/data_snapshot.h"
 #include "platform/backend/task.h"
-#include "platform/protocol/push_id_generator.h"
+#include "protocol/push_id_generator.h"
 
 namespace backend {
 

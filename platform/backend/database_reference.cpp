@@ -5,7 +5,7 @@
 #include "platform/backend/database.h"
 #include "platform/backend/service_exception.h"
 #include "platform/backend/task_completion_source.h"
-#include "platform/protocol/database_keys.h"
+#include "protocol/database_keys.h"
 
 namespace backend {
 

@@ -1,6 +1,6 @@
 #include "quillora/albums/album_id.h"
 
-#include "platform/protocol/database_keys.h"
+#include "protocol/database_keys.h"
 
 namespace quillora {
 

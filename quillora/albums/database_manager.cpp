@@ -9,7 +9,7 @@
 #include "platform/backend/services.h"
 #include "platform/backend/when_all.h"
 #include "platform/engine/debug.h"
-#include "platform/protocol/database_keys.h"
+#include "protocol/database_keys.h"
 #include "quillora/accounts/auth_manager.h"
 #include "quillora/albums/album_id.h"
 #include "quillora/albums/json_text.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/protocol/percent_encoding.h"
+#include "protocol/percent_encoding.h"
 #include "tests/server/running_service.h"
 
 namespace {

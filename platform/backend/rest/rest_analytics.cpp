@@ -9,7 +9,7 @@
 #include "platform/backend/rest/rest_errors.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/main_thread_queue.h"
-#include "platform/protocol/percent_encoding.h"
+#include "protocol/percent_encoding.h"
 
 namespace backend {
 namespace {

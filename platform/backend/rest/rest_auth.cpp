@@ -8,7 +8,7 @@
 #include "platform/backend/rest/rest_errors.h"
 #include "platform/backend/rest/rest_user.h"
 #include "platform/backend/service_exception.h"
-#include "platform/protocol/percent_encoding.h"
+#include "protocol/percent_encoding.h"
 
 namespace backend {
 namespace {
@@ -41,11 +41,6 @@ bool IsNetworkFailure(const AggregateException& error) {
 
 RestAuth::RestAuth(std::shared_ptr<const Endpoints> endpoints, std::filesystem::path sessionFile)
     : _endpoints(std::move(endpoints)), _sessionFile(std::move(sessionFile)) {}
-
-std::shared_ptr<User> RestAuth::CurrentUser() const {
-    std::lock_guard lock(_mutex);
-    return _user;
-}
 
 std::string RestAuth::AccountsUrl(const std::string& call) const {
     return _endpoints->auth + "/v1/accounts:" + call +
@@ -99,8 +94,8 @@ std::shared_ptr<User> RestAuth::Adopt(const nlohmann::json& answer, std::string 
         _refreshToken = TextField(answer, "refreshToken");
         _expires = Clock::now() + Lifetime(answer, "expiresIn");
         SaveLocked();
+        PostStateChanged(user);
     }
-    PostStateChanged();
     return user;
 }
 
@@ -114,7 +109,6 @@ void RestAuth::EndSession(const RestUser* user) {
         if (user && _user.get() != user) return;
         ClearLocked();
     }
-    PostStateChanged();
 }
 
 void RestAuth::EndSessionOf(const std::string& refreshToken) {
@@ -123,7 +117,6 @@ void RestAuth::EndSessionOf(const std::string& refreshToken) {
         if (!_user || _refreshToken != refreshToken) return;
         ClearLocked();
     }
-    PostStateChanged();
 }
 
 void RestAuth::ClearLocked() {
@@ -131,6 +124,7 @@ void RestAuth::ClearLocked() {
     _idToken.clear();
     _refreshToken.clear();
     _sessionFile.Forget();
+    PostStateChanged(nullptr);
 }
 
 void RestAuth::SaveLocked() {
@@ -146,6 +140,7 @@ void RestAuth::RestoreSession() {
     _refreshToken = saved->refreshToken;
     _idToken.clear();
     _expires = {};  // a new ID token at the first request
+    StartSignedIn(_user);
 }
 
 Task<std::string> RestAuth::FreshIdToken() {

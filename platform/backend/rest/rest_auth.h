@@ -26,7 +26,6 @@ class RestAuth : public Auth {
     // (no request; its ID token is renewed at the first request that needs one).
     void RestoreSession();
 
-    std::shared_ptr<User> CurrentUser() const override;
     Task<std::shared_ptr<User>> CreateUserWithEmailAndPasswordAsync(
         const std::string& email, const std::string& password) override;
     Task<std::shared_ptr<User>> SignInWithEmailAndPasswordAsync(
@@ -57,7 +56,7 @@ class RestAuth : public Auth {
     void EndSession(const RestUser* user);
     // Ends the session if it still holds `refreshToken`.
     void EndSessionOf(const std::string& refreshToken);
-    // With _mutex held.
+    // With _mutex held; reports the signed-out state.
     void ClearLocked();
     void SaveLocked();
 

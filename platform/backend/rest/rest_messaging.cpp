@@ -10,7 +10,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/main_thread_queue.h"
-#include "platform/protocol/percent_encoding.h"
+#include "protocol/percent_encoding.h"
 
 namespace backend {
 namespace {

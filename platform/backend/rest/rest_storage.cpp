@@ -9,7 +9,7 @@
 #include "platform/backend/rest/rest_call.h"
 #include "platform/backend/rest/rest_errors.h"
 #include "platform/backend/service_exception.h"
-#include "platform/protocol/percent_encoding.h"
+#include "protocol/percent_encoding.h"
 
 namespace backend {
 namespace {

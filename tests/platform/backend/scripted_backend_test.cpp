@@ -60,7 +60,7 @@ TEST_F(ScriptedBackendTest, StateChangedReportsOnceAfterSubscribingThenOnEveryCh
     std::vector<std::string> order;
     signIn.ContinueWithOnMainThread(
         [&](const auto& t) { order.push_back("continuation sees " + t.Result()->UserId()); });
-    auth->CurrentUser()->UpdateUserProfileAsync({"Ann B"});  // no report
+    signIn.Result()->UpdateUserProfileAsync({"Ann B"});  // no report
     scene.RunFrames(1);
     auth->SignOut();
     scene.RunFrames(1);
@@ -100,6 +100,7 @@ TEST_F(ScriptedBackendTest, AuthModelAnswersWithTheServicesErrorCodes) {
             ASSERT_TRUE(task.IsCompletedSuccessfully());
             EXPECT_EQ(task.Result()->Email(), c.email);
             EXPECT_EQ(task.Result()->ProviderId(), backend::EmailAuthProvider::ProviderId);
+            scene.RunFrames(1);  // the main thread sees the new account with its report
             EXPECT_EQ(auth->CurrentUser(), task.Result());
         } else {
             EXPECT_EQ(ErrorCode(task), static_cast<int>(c.error));
@@ -120,8 +121,11 @@ TEST_F(ScriptedBackendTest, FacebookCredentialMakesItsAccountOnFirstSignInAndDel
     EXPECT_EQ(first->UserId(), again->UserId());
     EXPECT_EQ(again->ProviderId(), "facebook.com");
     EXPECT_EQ(scripted->Requests(RequestKind::SignInWithCredential).at(0).body, "fb-token");
+    scene.RunFrames(1);
+    EXPECT_EQ(auth->CurrentUser(), again);
 
     EXPECT_TRUE(again->DeleteAsync().IsCompletedSuccessfully());
+    scene.RunFrames(1);
     EXPECT_EQ(auth->CurrentUser(), nullptr);
     EXPECT_TRUE(scripted->Accounts().empty());
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/engine/debug.h"
-#include "platform/protocol/database_keys.h"
+#include "protocol/database_keys.h"
 #include "quillora/accounts/auth_manager.h"
 #include "tests/support/backend/scripted_services.h"
 #include "tests/support/temp_data_path.h"

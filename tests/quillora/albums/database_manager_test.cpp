@@ -13,7 +13,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/number_format.h"
-#include "platform/protocol/database_keys.h"
+#include "protocol/database_keys.h"
 #include "quillora/accounts/auth_manager.h"
 #include "tests/support/backend/scripted_services.h"
 #include "tests/support/temp_data_path.h"

@@ -10,7 +10,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/preferences.h"
 #include "platform/engine/settings.h"
-#include "tests/support/panels.h"
+#include "tests/quillora/support/panels.h"
 #include "tests/support/temp_data_path.h"
 #include "tests/support/test_scene.h"
 

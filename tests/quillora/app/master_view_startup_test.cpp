@@ -16,7 +16,7 @@
 #include "quillora/app/master_view.h"
 #include "tests/support/backend/scripted_services.h"
 #include "tests/support/log_lines.h"
-#include "tests/support/panels.h"
+#include "tests/quillora/support/panels.h"
 #include "tests/support/temp_data_path.h"
 #include "tests/support/test_scene.h"
 #include "tests/support/web_test_support.h"

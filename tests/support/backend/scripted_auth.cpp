@@ -21,13 +21,9 @@ void CheckNewPassword(const std::string& password) {
 
 }  // namespace
 
-std::shared_ptr<backend::User> ScriptedAuth::CurrentUser() const {
-    return _current;
-}
-
 std::shared_ptr<backend::User> ScriptedAuth::SetCurrent(const backend::UserInfo* info) {
     _current = info ? std::make_shared<ScriptedUser>(_services, *info) : nullptr;
-    PostStateChanged();
+    PostStateChanged(_current);
     return _current;
 }
 

@@ -16,7 +16,6 @@ class ScriptedAuth : public backend::Auth {
     explicit ScriptedAuth(std::weak_ptr<ScriptedServices> services)
         : _services(std::move(services)) {}
 
-    std::shared_ptr<backend::User> CurrentUser() const override;
     backend::Task<std::shared_ptr<backend::User>> CreateUserWithEmailAndPasswordAsync(
         const std::string& email, const std::string& password) override;
     backend::Task<std::shared_ptr<backend::User>> SignInWithEmailAndPasswordAsync(
@@ -27,6 +26,8 @@ class ScriptedAuth : public backend::Auth {
 
     // Makes `info` the signed-in account (null: nobody) and notifies.
     std::shared_ptr<backend::User> SetCurrent(const backend::UserInfo* info);
+    // The account signed in now, which `CurrentUser()` reads once its report is delivered.
+    std::shared_ptr<ScriptedUser> Current() const { return _current; }
 
   private:
     std::weak_ptr<ScriptedServices> _services;

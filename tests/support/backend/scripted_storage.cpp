@@ -6,7 +6,7 @@
 #include "platform/backend/service_exception.h"
 #include "platform/engine/file_address.h"
 #include "platform/engine/settings.h"
-#include "platform/protocol/percent_encoding.h"
+#include "protocol/percent_encoding.h"
 #include "tests/support/backend/scripted_services.h"
 
 namespace testing_support {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/protocol/database_keys.h"
+#include "protocol/database_keys.h"
 
 namespace testing_support {
 namespace {

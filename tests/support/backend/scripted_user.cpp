@@ -21,15 +21,15 @@ backend::Task<void> ScriptedUser::Request(RequestKind kind, std::string body,
     auto services = _services.lock();
     if (!services) return backend::CanceledTask<void>();
     auto* raw = services.get();
-    return services->Submit<void>({kind, UserId(), std::move(body)},
-                                  [self = shared_from_this(), raw, change] {
-                                      // Requests of an account that signed out since fail as the
-                                      // service's would.
-                                      if (raw->GetAuth()->CurrentUser().get() != self.get())
-                                          Refuse(backend::AuthError::NoSignedInUser);
-                                      change(*raw);
-                                      return std::monostate{};
-                                  });
+    return services->Submit<void>(
+        {kind, UserId(), std::move(body)}, [self = shared_from_this(), raw, change] {
+            // Requests of an account that signed out since fail as the
+            // service's would.
+            if (static_cast<ScriptedAuth&>(*raw->GetAuth()).Current() != self)
+                Refuse(backend::AuthError::NoSignedInUser);
+            change(*raw);
+            return std::monostate{};
+        });
 }
 
 backend::Task<void> ScriptedUser::DeleteAsync() {

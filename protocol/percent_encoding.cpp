@@ -1,4 +1,4 @@
-#include "platform/protocol/percent_encoding.h"
+#include "protocol/percent_encoding.h"
 
 namespace protocol {
 namespace {

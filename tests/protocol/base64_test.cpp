@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/protocol/base64.h"
+#include "protocol/base64.h"
 
 namespace protocol {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/protocol/database_keys.h"
+#include "protocol/database_keys.h"
 
 #include <charconv>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/protocol/database_keys.h"
-#include "platform/protocol/percent_encoding.h"
+#include "protocol/database_keys.h"
+#include "protocol/percent_encoding.h"
 
 namespace protocol {
 namespace {

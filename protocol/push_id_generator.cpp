@@ -1,4 +1,4 @@
-#include "platform/protocol/push_id_generator.h"
+#include "protocol/push_id_generator.h"
 
 namespace protocol {
 

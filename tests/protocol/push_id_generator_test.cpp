@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/protocol/push_id_generator.h"
+#include "protocol/push_id_generator.h"
 
 namespace protocol {
 namespace {
