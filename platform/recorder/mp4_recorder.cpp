@@ -120,7 +120,7 @@ class MP4Recorder::Pipeline {
         }
         if (!_origin) _origin = timestamp;
         auto slot = static_cast<std::int64_t>(
-            std::llround((timestamp - *_origin) * _frameRate / kNanosPerSecond));
+            std::llround(static_cast<double>(timestamp - *_origin) * _frameRate / kNanosPerSecond));
         {
             std::lock_guard lock(_mutex);
             _latestFrameTime = timestamp;
@@ -289,13 +289,14 @@ class MP4Recorder::Pipeline {
 
     // Sound follows its sample count, anchored once to the clock; a gap in the
     // blocks (a stalled device) is filled with silence so later sound stays in
-    // sync. At the end, sound past the last picture is cut.
+    // sync. At the end, sound past the last picture is cut, and sound short
+    // of it is filled with silence.
     void EncodeBlock(const Block& block, std::int64_t origin, bool last) {
         if (!_encoder || _channelCount <= 0) return;
         const float* samples = block.samples.data();
         auto frames = static_cast<std::int64_t>(block.samples.size()) / _channelCount;
         auto expected = static_cast<std::int64_t>(
-            std::llround((block.timestamp - origin) * _sampleRate / kNanosPerSecond));
+            std::llround(static_cast<double>(block.timestamp - origin) * _sampleRate / kNanosPerSecond));
         if (!_soundStarted) {
             if (expected < 0) {
                 auto skip = std::min(-expected, frames);
@@ -311,13 +312,15 @@ class MP4Recorder::Pipeline {
             _encoder->WriteSilence(expected - _soundPosition);
             _soundPosition = expected;
         }
-        if (last) {
-            auto end = static_cast<std::int64_t>(
-                std::llround((_lastEncodedSlot + 1) * _sampleRate / _frameRate));
-            frames = std::clamp<std::int64_t>(end - _soundPosition, 0, frames);
-        }
+        if (last) frames = std::clamp<std::int64_t>(SoundEnd() - _soundPosition, 0, frames);
         _encoder->WriteSamples(samples, frames);
         _soundPosition += frames;
+    }
+
+    // The sample at which the last picture ends.
+    std::int64_t SoundEnd() const {
+        return static_cast<std::int64_t>(
+            std::llround(static_cast<double>(_lastEncodedSlot + 1) * _sampleRate / _frameRate));
     }
 
     void Complete() {
@@ -329,6 +332,12 @@ class MP4Recorder::Pipeline {
             level = engine::LogLevel::Warning;
         } else {
             Guarded([&] {
+                // A microphone a block behind at the stop: the sound ends with the picture.
+                auto end = SoundEnd();
+                if (_soundStarted && _soundPosition < end) {
+                    _encoder->WriteSilence(end - _soundPosition);
+                    _soundPosition = end;
+                }
                 _encoder->Finish();
                 _encoder.reset();
                 path = PublishUnder(_temporary, _options.folder, _stem).string();

@@ -171,10 +171,11 @@ TEST_F(MP4RecorderTest, TimingFollowsTheClockWithoutRepeatingOrCrowdingFrames) {
     };
     std::vector<std::int64_t> late = {0, 1, 2, 6, 7};
     std::vector<std::int64_t> fast;
-    for (int i = 0; i < 60; ++i) fast.push_back(i * kFrameNanos / 2);  // 60 per second
+    // Two frames per slot, the second a quarter of a frame after the first.
+    for (int i = 0; i < 60; ++i) fast.push_back(i / 2 * kFrameNanos + i % 2 * kFrameNanos / 4);
     for (auto& n : late) n *= kFrameNanos;
     for (const Case& c : {Case{"late frames leave a gap", late, 5, 8.0 / 30},
-                          Case{"twice the rate keeps one per slot", fast, 31, 31.0 / 30}}) {
+                          Case{"twice the rate keeps one per slot", fast, 30, 1.0}}) {
         SCOPED_TRACE(c.what);
         _completed.reset();
         auto recorder = MakeRecorder();
