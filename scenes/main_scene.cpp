@@ -10,7 +10,7 @@
 #include "quillora/albums/album_manager.h"
 #include "quillora/app/app.h"
 #include "quillora/app/dynamic_link_manager.h"
-#include "quillora/app/firebase_initialize.h"
+#include "quillora/core/firebase_initialize.h"
 #include "scenes/account_panels.h"
 #include "scenes/controls.h"
 #include "scenes/shell_panels.h"

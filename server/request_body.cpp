@@ -1,6 +1,7 @@
 #include "server/request_body.h"
 
 #include "server/crypto.h"
+#include "server/json_fields.h"
 
 namespace server {
 
@@ -25,7 +26,7 @@ BodyRead ReadBody(const httplib::Request& req, const httplib::ContentReader& rea
 }
 
 std::optional<nlohmann::json> ParseJsonObject(const std::string& body) {
-    auto value = nlohmann::json::parse(body, nullptr, false);
+    auto value = ParseJson(body);
     if (!value.is_object()) return std::nullopt;
     return value;
 }

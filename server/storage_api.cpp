@@ -75,7 +75,7 @@ BodyRead StreamToFile(const httplib::Request& req, const httplib::ContentReader&
 
 StorageApi::StorageApi(StorageApiSetup setup) : _setup(setup) {}
 
-void StorageApi::Register(httplib::Server& server) {
+void StorageApi::Register(HttpRoutes& server) {
     server.Post(R"(/v0/b/([^/]+)/o)",
                 [this](const httplib::Request& req, httplib::Response& res,
                        const httplib::ContentReader& reader) { Upload(req, res, reader); });
@@ -150,7 +150,7 @@ void StorageApi::Upload(const httplib::Request& req, httplib::Response& res,
         if (read != BodyRead::Ok || !parts || parts->size() != 2) {
             return ReplyPlainError(res, 400, "Malformed multipart upload");
         }
-        auto metadata = nlohmann::json::parse((*parts)[0].body, nullptr, false);
+        auto metadata = ParseJson((*parts)[0].body);
         if (auto name = GetString(metadata, "name")) file.name = *name;
         file.contentType = GetString(metadata, "contentType").value_or((*parts)[1].contentType);
         if (!SplitName(file.name, segments))

@@ -38,8 +38,8 @@ std::optional<nlohmann::json> TokenSigner::Verify(std::string_view token) const 
     auto headerText = protocol::Base64UrlDecode(token.substr(0, first));
     auto claimsText = protocol::Base64UrlDecode(token.substr(first + 1, second - first - 1));
     if (!headerText || !claimsText) return std::nullopt;
-    auto header = nlohmann::json::parse(*headerText, nullptr, false);
-    auto claims = nlohmann::json::parse(*claimsText, nullptr, false);
+    auto header = ParseJson(*headerText);
+    auto claims = ParseJson(*claimsText);
     if (!header.is_object() || GetString(header, "alg") != "HS256" || !claims.is_object()) {
         return std::nullopt;
     }

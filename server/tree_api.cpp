@@ -5,6 +5,7 @@
 #include "protocol/database_keys.h"
 #include "server/crypto.h"
 #include "server/http_replies.h"
+#include "server/json_fields.h"
 #include "server/request_body.h"
 
 namespace server {
@@ -74,7 +75,7 @@ TreeApi::TreeApi(TreeStore& tree, AccessRules& rules, const SessionTokens& token
                  const Clock& clock)
     : _tree(tree), _rules(rules), _tokens(tokens), _clock(clock) {}
 
-void TreeApi::Register(httplib::Server& server) {
+void TreeApi::Register(HttpRoutes& server) {
     const char* pattern = R"(/(.*)\.json)";
     server.Get(pattern, [this](const auto& req, auto& res) { Get(req, res); });
     auto write = [this](const httplib::Request& req, httplib::Response& res,
@@ -126,7 +127,7 @@ void TreeApi::Write(const httplib::Request& req, httplib::Response& res,
     if (read == BodyRead::TooLarge) return ReplyTreeError(res, 413, "Payload too large");
     if (read == BodyRead::Broken) return ReplyTreeError(res, 400, kInvalidData);
     if (!Address(req, res, _tokens, path, uid)) return;
-    auto value = nlohmann::json::parse(body, nullptr, false);
+    auto value = ParseJson(body);
     if (value.is_discarded()) return ReplyTreeError(res, 400, kInvalidData);
 
     std::vector<std::pair<TreePath, nlohmann::json>> targets;

@@ -14,8 +14,8 @@
 #include "quillora/accounts/auth_manager.h"
 #include "quillora/albums/album_data.h"
 #include "quillora/albums/database_manager.h"
-#include "quillora/app/local_saver.h"
 #include "quillora/app/master_view.h"
+#include "quillora/core/local_saver.h"
 #include "scenes/main_scene.h"
 
 namespace quillora {

@@ -36,6 +36,26 @@ bool CheckSize(long long width, long long height, std::string& error) {
     return false;
 }
 
+// Compressed data has a floor: every 8x8 block of a JPEG costs at least one
+// bit, and deflate packs at most 1032 bytes into one (counting a PNG's
+// smallest rows, one bit a pixel). A header that claims more pixels than its
+// bytes can carry is a bomb or a truncated file: refuse it before allocating.
+long long LeastJpegBytes(long long width, long long height) {
+    return ((width + 7) / 8) * ((height + 7) / 8) / 8;
+}
+
+long long LeastPngBytes(long long width, long long height) {
+    return height * (1 + (width + 7) / 8) / 1032;
+}
+
+bool CheckDataSize(std::size_t bytes, long long leastBytes, long long width, long long height,
+                   std::string& error) {
+    if (static_cast<long long>(bytes) >= leastBytes) return true;
+    error = std::to_string(bytes) + " bytes cannot hold a " + std::to_string(width) + " x " +
+            std::to_string(height) + " image";
+    return false;
+}
+
 bool Allocate(PixelImage& image, int width, int height, std::string& error) {
     try {
         image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4,
@@ -62,12 +82,16 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, PixelImage& image, std::str
         error = std::string("JPEG: ") + tjGetErrorStr2(tj.handle);
         return false;
     }
-    if (!CheckSize(width, height, error) || !Allocate(image, width, height, error)) return false;
-    // A warning (extra bytes, a missing end marker) still leaves a picture, as
-    // other viewers show it; only real errors refuse the image.
+    if (!CheckSize(width, height, error) ||
+        !CheckDataSize(bytes.size(), LeastJpegBytes(width, height), width, height, error) ||
+        !Allocate(image, width, height, error)) {
+        return false;
+    }
+    // A truncated file decodes with a warning into a mostly grey picture: refuse
+    // it, as a download that stopped short must not pass for the photo. The scan
+    // limit stops progressive files that would take minutes to decode.
     if (tjDecompress2(tj.handle, bytes.data(), bytes.size(), image.pixels.data(), width, 0, height,
-                      TJPF_RGBA, 0) != 0 &&
-        tjGetErrorCode(tj.handle) != TJERR_WARNING) {
+                      TJPF_RGBA, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
         error = std::string("JPEG: ") + tjGetErrorStr2(tj.handle);
         image = {};
         return false;
@@ -85,7 +109,10 @@ bool DecodePng(std::span<const std::uint8_t> bytes, PixelImage& image, std::stri
     }
     const auto width = static_cast<int>(png.width);
     const auto height = static_cast<int>(png.height);
-    if (!CheckSize(png.width, png.height, error) || !Allocate(image, width, height, error)) {
+    if (!CheckSize(png.width, png.height, error) ||
+        !CheckDataSize(bytes.size(), LeastPngBytes(png.width, png.height), png.width, png.height,
+                       error) ||
+        !Allocate(image, width, height, error)) {
         png_image_free(&png);
         return false;
     }
@@ -136,6 +163,31 @@ std::vector<std::uint8_t> EncodeJpeg(const PixelImage& image, int quality, std::
     }
     std::vector<std::uint8_t> bytes(jpeg, jpeg + size);
     tjFree(jpeg);
+    return bytes;
+}
+
+std::vector<std::uint8_t> EncodePng(const PixelImage& image, std::string& error) {
+    if (!CheckSize(image.width, image.height, error)) return {};
+    if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+        error = "pixel data does not match the image size";
+        return {};
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr)) {
+        error = std::string("PNG: ") + png.message;
+        return {};
+    }
+    std::vector<std::uint8_t> bytes(size);
+    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr)) {
+        error = std::string("PNG: ") + png.message;
+        return {};
+    }
+    bytes.resize(size);
     return bytes;
 }
 

@@ -14,15 +14,21 @@ struct PixelImage {
     std::vector<std::uint8_t> pixels;  // RGBA, rows from the top, no padding
 };
 
-// A corrupt or hostile header must not make us allocate gigabytes; phones
-// cannot show larger textures anyway.
-inline constexpr int MaxImageSide = 16384;
+// A corrupt or hostile header must not make us allocate gigabytes. 8192 is
+// the texture limit of the phones we run on (GLES 3 devices report 8192 or
+// more; a camera's 12-megapixel photo is 4032 a side), so a larger image could
+// not be shown anyway.
+inline constexpr int MaxImageSide = 8192;
 
-// Reads a JPEG or PNG image (told apart by their signatures). On failure
-// returns false with the reason in `error`.
+// Reads a JPEG or PNG image (told apart by their signatures). A truncated
+// file, or one whose header claims more pixels than its bytes could hold, is
+// refused before its pixels are allocated. On failure returns false with the
+// reason in `error`.
 bool DecodeImage(std::span<const std::uint8_t> bytes, PixelImage& image, std::string& error);
 
 // `quality` runs from 0 to 100. On failure returns no bytes, the reason in `error`.
 std::vector<std::uint8_t> EncodeJpeg(const PixelImage& image, int quality, std::string& error);
+// Lossless, for screenshots. On failure returns no bytes, the reason in `error`.
+std::vector<std::uint8_t> EncodePng(const PixelImage& image, std::string& error);
 
 }  // namespace engine

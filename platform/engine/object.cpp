@@ -1,5 +1,7 @@
 #include "platform/engine/object.h"
 
+#include <algorithm>
+
 #include "platform/engine/behaviour.h"
 #include "platform/engine/scene.h"
 
@@ -43,6 +45,10 @@ void Object::SetActive(bool active) {
     _activeSelf = active;
     RefreshSubtree();
     if (Transform* parent = _transform->Parent()) parent->NotifyChildrenChanged();
+}
+
+void Object::SetLayer(int layer) {
+    _layer = std::clamp(layer, 0, 31);
 }
 
 void Object::RefreshSubtree() {

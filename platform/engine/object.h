@@ -51,6 +51,10 @@ class Object {
     // behaviour, parents first); deactivating disables them and stops their routines.
     void SetActive(bool active);
 
+    // One of 32 layers (0 unless set); a camera draws the layers of its culling mask.
+    int Layer() const { return _layer; }
+    void SetLayer(int layer);
+
     // Marked by Destroy (of it or an ancestor); still usable until the frame ends.
     bool IsDestroyed() const { return _destroyed; }
 
@@ -103,6 +107,7 @@ class Object {
     Transform* _transform = nullptr;
     std::vector<std::unique_ptr<Component>> _components;  // the transform first
     bool _activeSelf = true;
+    int _layer = 0;
     bool _destroyed = false;
     bool _doomed = false;
     LifetimeToken _lifetime;

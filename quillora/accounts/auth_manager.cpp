@@ -16,8 +16,8 @@
 #include "platform/social/social_login.h"
 #include "quillora/albums/album_manager.h"
 #include "quillora/albums/database_manager.h"
-#include "quillora/app/analytics_loger.h"
-#include "quillora/app/firebase_initialize.h"
+#include "quillora/core/analytics_loger.h"
+#include "quillora/core/firebase_initialize.h"
 
 namespace quillora {
 namespace {
@@ -91,18 +91,22 @@ std::shared_ptr<backend::User> SignedInUser(const UserTask& task, const std::str
 }
 
 // One update of UpdateUserInfo with its logging; the returned task ends,
-// completed, once the outcome is logged.
-Task<void> Logged(const Task<void>& update, std::string request, std::string success) {
-    return update.ContinueWithOnMainThread(
-        [request = std::move(request), success = std::move(success)](const Task<void>& task) {
-            if (task.IsCanceled()) {
-                Debug::LogError(request + " was canceled.");
-            } else if (task.IsFaulted()) {
-                Debug::LogError(request + " encountered an error: " + FailureText(task));
-            } else {
-                Debug::Log(success);
-            }
-        });
+// completed, once the outcome is logged and a refusal's code handed to `refused`.
+Task<void> Logged(const Task<void>& update, std::string request, std::string success,
+                  std::function<void(AuthError)> refused) {
+    return update.ContinueWithOnMainThread([request = std::move(request),
+                                            success = std::move(success),
+                                            refused = std::move(refused)](const Task<void>& task) {
+        if (task.IsCanceled()) {
+            Debug::LogError(request + " was canceled.");
+        } else if (task.IsFaulted()) {
+            Debug::LogError(request + " encountered an error: " + FailureText(task));
+        } else {
+            Debug::Log(success);
+            return;
+        }
+        refused(AuthManager::TryGetErrorCode(task.Exception().get()));
+    });
 }
 
 void SignInWithFacebookToken(const std::string& token, AuthManager::SignInCallback callback) {
@@ -130,10 +134,6 @@ void SignInWithFacebookToken(const std::string& token, AuthManager::SignInCallba
 }  // namespace
 
 engine::WeakRef<AuthManager> AuthManager::_instance;
-bool AuthManager::_isRecentLogin = false;
-std::string AuthManager::_userId;
-std::string AuthManager::_userName;
-std::string AuthManager::_userEmail;
 
 AuthManager* AuthManager::Instance() {
     return _instance.Lock();
@@ -173,13 +173,13 @@ void AuthManager::StateChanged() {
 
 bool AuthManager::ReadSignedInState() {
     try {
-        _isRecentLogin = false;
+        SignedInState::SetRecentLogin(false);
         auto auth = Service();
         if (!auth) return false;
         if (auto user = auth->CurrentUser()) {
             SetSignedIn(user->UserId(), user->DisplayName(), user->Email());
-            DatabaseManager::UserAdd(_userId);
-            Debug::Log("Signed in " + user->ProviderId() + " " + _userId);
+            DatabaseManager::UserAdd(UserId());
+            Debug::Log("Signed in " + user->ProviderId() + " " + UserId());
         } else {
             SetSignedOut();
             Debug::Log("Signed out");
@@ -207,7 +207,7 @@ void AuthManager::RegistNewUser(const std::string& name, const std::string& emai
                             "CreateUserWithEmailAndPasswordAsync cannot change DisplayName");
                         return;
                     }
-                    _userName = user->DisplayName();
+                    SignedInState::SetUserName(user->DisplayName());
                 });
             Call(callback, true, AuthError::None);
             Debug::Log("CreateUserWithEmailAndPasswordAsync successfully: " + Described(*user));
@@ -260,7 +260,7 @@ void AuthManager::SignOut() {
 
 void AuthManager::DeleteAccount(DeleteCallback callback) {
     // The deletion's own state report empties UserId before its outcome arrives.
-    const std::string userId = _userId;
+    const std::string userId = UserId();
     auto user = CurrentUser();
     if (!user) return;
     user->DeleteAsync().ContinueWithOnMainThread(
@@ -281,36 +281,58 @@ void AuthManager::DeleteAccount(DeleteCallback callback) {
         });
 }
 
+bool AuthManager::UserInfoUpdate::NeedsRecentLogin() const {
+    for (const auto& refused : {email, name, password}) {
+        if (refused == AuthError::RequiresRecentLogin) return true;
+    }
+    return false;
+}
+
 void AuthManager::UpdateUserInfo(const std::string& email, const std::string& name,
                                  const std::string& password, std::function<void()> callback) {
+    UpdateUserInfo(email, name, password,
+                   UpdateCallback([callback = std::move(callback)](const UserInfoUpdate&) {
+                       if (callback) callback();
+                   }));
+}
+
+void AuthManager::UpdateUserInfo(const std::string& email, const std::string& name,
+                                 const std::string& password, UpdateCallback callback) {
+    auto outcome = std::make_shared<UserInfoUpdate>();
+    auto refused = [outcome](std::optional<AuthError> UserInfoUpdate::*change) {
+        return [outcome, change](AuthError error) { (*outcome).*change = error; };
+    };
     std::vector<Task<void>> updates;
     if (auto user = CurrentUser()) {
         const bool byPassword = user->ProviderId() == backend::EmailAuthProvider::ProviderId;
         if (byPassword && user->Email() != email) {
             updates.push_back(Logged(user->UpdateEmailAsync(email), "UpdateEmailAsync",
-                                     "User email updated successfully."));
+                                     "User email updated successfully.",
+                                     refused(&UserInfoUpdate::email)));
         }
         if (user->DisplayName() != name) {
             updates.push_back(Logged(user->UpdateUserProfileAsync({name}), "UpdateUserProfileAsync",
-                                     "User profile updated successfully."));
+                                     "User profile updated successfully.",
+                                     refused(&UserInfoUpdate::name)));
         }
         // "" keeps the password: the account screen sends one only when the
         // user typed it, so its mask never becomes the password.
         if (byPassword && !password.empty()) {
             updates.push_back(Logged(user->UpdatePasswordAsync(password), "UpdatePasswordAsync",
-                                     "User password updated successfully."));
+                                     "User password updated successfully.",
+                                     refused(&UserInfoUpdate::password)));
         }
     } else {
         // Screens offer this only while signed in; the callback still comes.
         Debug::LogError("UpdateUserInfo: nobody is signed in");
     }
     backend::WhenAll(std::move(updates))
-        .ContinueWithOnMainThread([callback = std::move(callback)](const Task<void>&) {
+        .ContinueWithOnMainThread([outcome, callback = std::move(callback)](const Task<void>&) {
             if (auto user = CurrentUser()) {
-                _userEmail = user->Email();
-                _userName = user->DisplayName();
+                SignedInState::SetUserEmail(user->Email());
+                SignedInState::SetUserName(user->DisplayName());
             }
-            if (callback) callback();
+            if (callback) callback(*outcome);
         });
 }
 
@@ -329,20 +351,6 @@ AuthError AuthManager::TryGetErrorCode(const backend::Exception* exception) {
         if (service) return static_cast<AuthError>(service->ErrorCode());
     }
     return AuthError::None;
-}
-
-void AuthManager::SetSignedIn(std::string userId, std::string userName, std::string userEmail) {
-    _isRecentLogin = true;
-    _userId = std::move(userId);
-    _userName = std::move(userName);
-    _userEmail = std::move(userEmail);
-}
-
-void AuthManager::SetSignedOut() {
-    _isRecentLogin = false;
-    _userId.clear();
-    _userName = "name";
-    _userEmail = "email";
 }
 
 }  // namespace quillora

@@ -8,12 +8,15 @@
 // Every operation starts its request and returns at once; callbacks run later
 // on the main thread. Nothing is thrown to the caller: failures are logged.
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/backend/auth_error.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/event.h"
 #include "platform/engine/weak_ref.h"
+#include "quillora/core/signed_in_state.h"
 
 namespace backend {
 class Exception;
@@ -32,13 +35,11 @@ class AuthManager : public engine::Behaviour {
     // The scene's component; null before it is created or once it is gone.
     static AuthManager* Instance();
 
-    // True while the last state report had a signed-in user.
-    static bool IsRecentLogin() { return _isRecentLogin; }
-    // The service's id of the signed-in user: the key of the user's cloud
-    // node; "" when nobody is signed in.
-    static const std::string& UserId() { return _userId; }
-    static const std::string& UserName() { return _userName; }
-    static const std::string& UserEmail() { return _userEmail; }
+    // The signed-in state (`SignedInState`).
+    static bool IsRecentLogin() { return SignedInState::IsRecentLogin(); }
+    static const std::string& UserId() { return SignedInState::UserId(); }
+    static const std::string& UserName() { return SignedInState::UserName(); }
+    static const std::string& UserEmail() { return SignedInState::UserEmail(); }
 
     // Raised once after every state report of the service, once the fields are set.
     engine::Event<> AuthStateChanged;
@@ -58,20 +59,39 @@ class AuthManager : public engine::Behaviour {
     // registry. No call back when nobody is signed in; false when the service
     // refused (it may want a recent sign-in).
     static void DeleteAccount(DeleteCallback callback);
+    // What the service answered to each change of UpdateUserInfo: the code of
+    // a refused one (None when cancelled without a code), nothing for a change
+    // that was made or not asked for.
+    struct UserInfoUpdate {
+        std::optional<AuthError> email;
+        std::optional<AuthError> name;
+        std::optional<AuthError> password;
+
+        bool Refused() const { return email || name || password; }
+        // The service asks for a recent sign-in before e-mail and password changes.
+        bool NeedsRecentLogin() const;
+    };
+    using UpdateCallback = std::function<void(const UserInfoUpdate&)>;
+
     // Changes what differs or applies (the e-mail and password of e-mail
     // accounts only; an empty password keeps the one in force), then refreshes
     // UserEmail and UserName and calls back, whatever the outcomes.
     static void UpdateUserInfo(const std::string& email, const std::string& name,
                                const std::string& password, std::function<void()> callback);
+    // The same, telling the caller which changes were refused.
+    static void UpdateUserInfo(const std::string& email, const std::string& name,
+                               const std::string& password, UpdateCallback callback);
 
     // The service's code in a failed request's exception: an aggregate whose
     // first inner exception that is, or directly wraps, the service's own one.
     static AuthError TryGetErrorCode(const backend::Exception* exception);
 
     // What a state report with a user sets.
-    static void SetSignedIn(std::string userId, std::string userName, std::string userEmail);
+    static void SetSignedIn(std::string userId, std::string userName, std::string userEmail) {
+        SignedInState::SetSignedIn(std::move(userId), std::move(userName), std::move(userEmail));
+    }
     // What a state report without a user sets: "", "name" and "email".
-    static void SetSignedOut();
+    static void SetSignedOut() { SignedInState::SetSignedOut(); }
 
   protected:
     void Awake() override;
@@ -84,10 +104,6 @@ class AuthManager : public engine::Behaviour {
     static bool ReadSignedInState();
 
     static engine::WeakRef<AuthManager> _instance;
-    static bool _isRecentLogin;
-    static std::string _userId;
-    static std::string _userName;
-    static std::string _userEmail;
 
     engine::ScopedConnection _readySubscription;
     engine::ScopedConnection _stateSubscription;

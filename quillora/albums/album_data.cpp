@@ -9,7 +9,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/number_format.h"
-#include "quillora/app/app.h"
+#include "quillora/core/build_version.h"
 
 namespace quillora {
 namespace {
@@ -173,7 +173,7 @@ std::optional<AlbumData::Page> AlbumData::GetPage(int key) const {
 }
 
 bool AlbumData::IsAlbumSupported() const {
-    return App::IsAppVersionBiggerEqual(minAppVersion);
+    return IsBuildVersionAtLeast(minAppVersion);
 }
 
 }  // namespace quillora

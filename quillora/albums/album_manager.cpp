@@ -4,10 +4,10 @@
 #include <exception>
 
 #include "platform/engine/debug.h"
-#include "quillora/accounts/auth_manager.h"
-#include "quillora/albums/album_id.h"
 #include "quillora/albums/database_manager.h"
 #include "quillora/albums/json_text.h"
+#include "quillora/core/album_id.h"
+#include "quillora/core/signed_in_state.h"
 
 namespace quillora {
 
@@ -48,8 +48,8 @@ void AlbumManager::MoveAlbumToTempWithoutDeleting(std::shared_ptr<AlbumData> alb
 
 void AlbumManager::AlbumTempToList() {
     if (!_albumTemp) return;
-    if (AuthManager::IsRecentLogin()) {
-        DatabaseManager::AddAlbumToUser(AuthManager::UserId(), _albumTemp->Id(),
+    if (SignedInState::IsRecentLogin()) {
+        DatabaseManager::AddAlbumToUser(SignedInState::UserId(), _albumTemp->Id(),
                                         _albumTemp->UserTypeStr());
     }
     Store(_albumTemp);
@@ -67,9 +67,13 @@ void AlbumManager::DeleteAlbumTemp() {
 }
 
 void AlbumManager::UploadAlbumDeeplinkToUser() {
-    if (!_albumTemp) return;
+    // Only a received album waits here for its viewer link. A creator's album
+    // in the slot is still being designed or uploaded: linking it as a viewer
+    // would race its creator link, and moving it would pull it from under the
+    // creation screens.
+    if (!_albumTemp || _albumTemp->UserTypeStr() != "viewer") return;
     try {
-        DatabaseManager::AddAlbumToUser(AuthManager::UserId(), _albumTemp->Id(), "viewer");
+        DatabaseManager::AddAlbumToUser(SignedInState::UserId(), _albumTemp->Id(), "viewer");
         AlbumTempToList();
     } catch (const std::exception& e) {
         Debug::LogError(
@@ -117,7 +121,7 @@ void AlbumManager::ClearAlbumList() {
 void AlbumManager::AlbumTempToUser() {
     if (!_albumTemp) return;
     try {
-        DatabaseManager::AddAlbumToUser(AuthManager::UserId(), _albumTemp->Id(),
+        DatabaseManager::AddAlbumToUser(SignedInState::UserId(), _albumTemp->Id(),
                                         _albumTemp->UserTypeStr());
     } catch (const std::exception&) {
         Debug::LogError("AlbumTempToUser error");

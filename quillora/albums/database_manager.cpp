@@ -10,9 +10,9 @@
 #include "platform/backend/when_all.h"
 #include "platform/engine/debug.h"
 #include "protocol/database_keys.h"
-#include "quillora/accounts/auth_manager.h"
-#include "quillora/albums/album_id.h"
 #include "quillora/albums/json_text.h"
+#include "quillora/core/album_id.h"
+#include "quillora/core/signed_in_state.h"
 
 namespace quillora {
 namespace {
@@ -137,11 +137,12 @@ void DatabaseManager::AddAlbumToUser(const std::string& userId, const std::strin
 
 void DatabaseManager::RemoveAlbumFromUser(const std::shared_ptr<AlbumData>& album) {
     // An empty id would collapse the path onto users/linked_albums.
-    if (RefuseUserId("RemoveAlbumFromUser", AuthManager::UserId()) ||
+    if (RefuseUserId("RemoveAlbumFromUser", SignedInState::UserId()) ||
         RefuseAlbum("RemoveAlbumFromUser", album) || NoBackend("RemoveAlbumFromUser")) {
         return;
     }
-    RemoveIfExists(Users().Child(AuthManager::UserId()).Child("linked_albums").Child(album->Id()));
+    RemoveIfExists(
+        Users().Child(SignedInState::UserId()).Child("linked_albums").Child(album->Id()));
 }
 
 void DatabaseManager::AddAlbumToDatabase(std::shared_ptr<AlbumData> albums,
@@ -157,7 +158,7 @@ void DatabaseManager::AddAlbumToDatabase(std::shared_ptr<AlbumData> albums,
             node.SetRawJsonValueAsync(RecordJson(*albums))
                 .ContinueWithOnMainThread([albums, callback](const Task<void>&) {
                     if (callback) callback();
-                    AddAlbumToUser(AuthManager::UserId(), albums->Id(), albums->UserTypeStr());
+                    AddAlbumToUser(SignedInState::UserId(), albums->Id(), albums->UserTypeStr());
                 });
         });
 }

@@ -14,7 +14,7 @@
 #include "platform/backend/storage_reference.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/file_address.h"
-#include "quillora/albums/album_id.h"
+#include "quillora/core/album_id.h"
 
 namespace quillora {
 namespace {

@@ -1,10 +1,6 @@
 #include "quillora/app/app.h"
 
-#include <algorithm>
-#include <charconv>
-#include <limits>
 #include <memory>
-#include <optional>
 
 #include "platform/device/microphone_permission.h"
 #include "platform/engine/application.h"
@@ -19,28 +15,7 @@ namespace {
 constexpr const char* kMicKey = "mic";
 constexpr const char* kAndroidRecordAudio = "android.permission.RECORD_AUDIO";
 constexpr const char* kIosMicrophone = "microphone";
-
-// A number stored by a comma-decimal device comes back with a comma.
-std::optional<float> ParseVersion(std::string text) {
-    std::replace(text.begin(), text.end(), ',', '.');
-    const bool onlyDigitsAndPoints = std::all_of(
-        text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
-    const auto points = std::count(text.begin(), text.end(), '.');
-    if (!onlyDigitsAndPoints || points > 1 || text.size() == static_cast<std::size_t>(points)) {
-        return std::nullopt;
-    }
-    float value = 0;
-    auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    if (error == std::errc::result_out_of_range) {
-        // Too many digits for a float: huge when there is a whole part, else zero.
-        const bool wholePart = std::any_of(text.begin(), std::find(text.begin(), text.end(), '.'),
-                                           [](char c) { return c != '0'; });
-        return wholePart ? std::numeric_limits<float>::infinity() : 0.0f;
-    }
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
+constexpr const char* kDesktopMicrophone = "microphone";
 
 }  // namespace
 
@@ -68,23 +43,26 @@ void App::RequestMicPermision(std::function<void()> callback) {
     }
     switch (engine::Application::Platform()) {
         case engine::RuntimePlatform::Android:
-            device::MicrophonePermission::Current().Request(
-                kAndroidRecordAudio, [self = engine::WeakRef(this), callback](bool granted) {
-                    if (!self.Lock()) return;
-                    StoreMicAnswer(granted);
-                    if (callback) callback();
-                });
+            AskMicPermission(kAndroidRecordAudio, std::move(callback));
             break;
         case engine::RuntimePlatform::IPhonePlayer:
             StartCoroutine(StartMicPermision(std::move(callback)));
             break;
         case engine::RuntimePlatform::Other:
-            // No permission service to ask: answer as not granted, so that a
-            // recording waiting for the answer can end and start again.
-            StoreMicAnswer(false);
-            if (callback) callback();
+            // The desktop asks its own microphone permission: without it every
+            // recording made here would be silent.
+            AskMicPermission(kDesktopMicrophone, std::move(callback));
             break;
     }
+}
+
+void App::AskMicPermission(const std::string& permission, std::function<void()> callback) {
+    device::MicrophonePermission::Current().Request(
+        permission, [self = engine::WeakRef(this), callback = std::move(callback)](bool granted) {
+            if (!self.Lock()) return;
+            StoreMicAnswer(granted);
+            if (callback) callback();
+        });
 }
 
 engine::Routine App::StartMicPermision(std::function<void()> callback) {
@@ -118,12 +96,6 @@ void App::OpenAppStore() {
         case engine::RuntimePlatform::Other:
             break;
     }
-}
-
-bool App::IsAppVersionBiggerEqual(const std::string& inputValue) {
-    const auto appVersion = ParseVersion(engine::Application::Version());
-    const auto input = ParseVersion(inputValue);
-    return appVersion && input && *appVersion >= *input;
 }
 
 }  // namespace quillora

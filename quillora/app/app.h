@@ -9,6 +9,7 @@
 #include "platform/engine/behaviour.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/weak_ref.h"
+#include "quillora/core/build_version.h"
 
 namespace quillora {
 
@@ -26,11 +27,10 @@ class App : public engine::Behaviour {
     // the store page of the store id; elsewhere nothing.
     void OpenAppStore();
 
-    // Whether the running build's version is at least `inputValue`. Both are
-    // read as plain decimal numbers (digits and one point; a comma counts as
-    // the point) and compared as 32-bit floats, so "1.10" equals "1.1" and is
-    // lower than "1.9". Anything else, on either side, gives false.
-    static bool IsAppVersionBiggerEqual(const std::string& inputValue);
+    // Whether this build can show an album needing `inputValue` (`IsBuildVersionAtLeast`).
+    static bool IsAppVersionBiggerEqual(const std::string& inputValue) {
+        return IsBuildVersionAtLeast(inputValue);
+    }
 
   protected:
     // Activates the objects of every panel, inactive ones included, so that
@@ -39,6 +39,8 @@ class App : public engine::Behaviour {
     void Start() override;
 
   private:
+    // Android and desktop: one question, answered later through the queue.
+    void AskMicPermission(const std::string& permission, std::function<void()> callback);
     engine::Routine StartMicPermision(std::function<void()> callback);
     static void StoreMicAnswer(bool granted);
 

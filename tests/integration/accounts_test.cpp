@@ -11,7 +11,7 @@
 #include "platform/engine/settings.h"
 #include "quillora/accounts/auth_manager.h"
 #include "quillora/albums/album_manager.h"
-#include "quillora/app/firebase_initialize.h"
+#include "quillora/core/firebase_initialize.h"
 #include "server/logger.h"
 #include "server/tree_store.h"
 #include "tests/integration/live_backend.h"

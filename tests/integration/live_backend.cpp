@@ -6,7 +6,7 @@
 #include "platform/backend/services.h"
 #include "platform/engine/settings.h"
 #include "quillora/accounts/auth_manager.h"
-#include "quillora/app/firebase_initialize.h"
+#include "quillora/core/firebase_initialize.h"
 
 namespace testing_support {
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/engine/scene_manager.h"
 #include "quillora/albums/database_manager.h"
 #include "quillora/app/dynamic_link_manager.h"
-#include "quillora/app/firebase_initialize.h"
-#include "quillora/app/local_saver.h"
+#include "quillora/core/firebase_initialize.h"
+#include "quillora/core/local_saver.h"
 #include "tests/integration/live_backend.h"
 
 namespace quillora {

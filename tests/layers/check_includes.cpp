@@ -1,4 +1,4 @@
-// check_includes ROOT RULES: prints every wrong include and fails if there is one.
+// check_includes ROOT RULES: prints every wrong link and include, and fails if there is one.
 #include <fstream>
 #include <iostream>
 
@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
         std::cerr << "cannot read " << argv[2] << "\n";
         return 2;
     }
-    auto messages = layers::CheckIncludes(argv[1], layers::ReadIncludeRules(rules));
+    const auto targets = layers::ReadIncludeRules(rules);
+    auto messages = layers::CheckLinks(targets);
+    for (auto& message : layers::CheckIncludes(argv[1], targets)) messages.push_back(message);
     for (const auto& message : messages) std::cout << message << "\n";
     return messages.empty() ? 0 : 1;
 }

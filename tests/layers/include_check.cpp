@@ -132,6 +132,57 @@ void CheckFile(const fs::path& root, const fs::path& file, const std::string& fo
     }
 }
 
+// The layers a target's top folder may link besides its own; folders not
+// named here (tests, benchmarks, fuzzing) may link anything.
+const std::map<std::string, std::set<std::string>> kLowerLayers{
+    {"protocol", {}},
+    {"platform", {"protocol"}},
+    {"server", {"protocol"}},
+    {"quillora", {"platform", "protocol"}},
+    {"scenes", {"quillora", "platform", "protocol"}},
+    {"apps", {"scenes", "quillora", "platform", "server", "protocol"}},
+};
+
+std::string LayerOf(const Target& target) {
+    return target.folder.empty() ? "" : target.folder.begin()->string();
+}
+
+class CircleFinder {
+  public:
+    explicit CircleFinder(const std::vector<Target>& targets) {
+        for (const auto& target : targets) _targets[target.name] = &target;
+    }
+
+    std::vector<std::string> Find() {
+        for (const auto& [name, unused] : _targets) Visit(name);
+        return std::move(_messages);
+    }
+
+  private:
+    void Visit(const std::string& name) {
+        if (_done.count(name)) return;
+        _path.push_back(name);
+        for (const auto& next : _targets.at(name)->linked) {
+            if (!_targets.count(next)) continue;
+            auto onPath = std::find(_path.begin(), _path.end(), next);
+            if (onPath != _path.end()) {
+                std::string circle;
+                for (auto it = onPath; it != _path.end(); ++it) circle += *it + " -> ";
+                _messages.push_back(circle + next + ": the links go round in a circle");
+            } else {
+                Visit(next);
+            }
+        }
+        _path.pop_back();
+        _done.insert(name);
+    }
+
+    std::map<std::string, const Target*> _targets;
+    std::vector<std::string> _path;
+    std::set<std::string> _done;
+    std::vector<std::string> _messages;
+};
+
 }  // namespace
 
 std::vector<Target> ReadIncludeRules(std::istream& in) {
@@ -162,6 +213,30 @@ std::vector<std::string> CheckIncludes(const fs::path& root, const std::vector<T
     for (const auto& file : files) {
         CheckFile(root, file, *rules.OwnerFolder(file), rules, messages);
     }
+    return messages;
+}
+
+std::vector<std::string> CheckLinks(const std::vector<Target>& targets) {
+    std::map<std::string, const Target*> byName;
+    for (const auto& target : targets) byName[target.name] = &target;
+    std::vector<std::string> messages;
+    for (const auto& target : targets) {
+        const std::string layer = LayerOf(target);
+        auto lower = kLowerLayers.find(layer);
+        if (lower == kLowerLayers.end()) continue;
+        for (const auto& name : target.linked) {
+            auto dep = byName.find(name);
+            if (dep == byName.end()) continue;
+            const std::string depLayer = LayerOf(*dep->second);
+            if (depLayer != layer && !lower->second.count(depLayer)) {
+                messages.push_back(target.folder.generic_string() + ": " + target.name + " links " +
+                                   name + " of " + depLayer + "/, which " + layer +
+                                   "/ must not build on");
+            }
+        }
+    }
+    auto circles = CircleFinder(targets).Find();
+    messages.insert(messages.end(), circles.begin(), circles.end());
     return messages;
 }
 

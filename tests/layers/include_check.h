@@ -24,4 +24,9 @@ std::vector<Target> ReadIncludeRules(std::istream& in);
 std::vector<std::string> CheckIncludes(const std::filesystem::path& root,
                                        const std::vector<Target>& targets);
 
+// One message per link that points down no layer arrow (protocol, platform,
+// quillora, scenes, apps from the bottom, server beside platform) and per
+// circle of links, since a circle of static libraries links without a word.
+std::vector<std::string> CheckLinks(const std::vector<Target>& targets);
+
 }  // namespace layers

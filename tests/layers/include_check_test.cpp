@@ -85,4 +85,24 @@ TEST_F(IncludeCheckTest, TargetsSharingAFolderShareTheirLinks) {
     EXPECT_THAT(Check(kRules + "server_tool\tserver\tserver,engine\t\n"), ElementsAre());
 }
 
+TEST(LinkCheckTest, LinksAgainstTheLayersOrInACircleAreNamed) {
+    std::istringstream in(
+        "protocol\tprotocol\t\t\n"
+        "engine\tplatform/engine\tprotocol,quillora_app\t\n"
+        "server\tserver\tprotocol,backend\t\n"
+        "backend\tplatform/backend\tengine,protocol\tengine\n"
+        "quillora_app\tquillora/app\tquillora_albums,backend\t\n"
+        "quillora_albums\tquillora/albums\tquillora_app\t\n"
+        "server_tests\ttests/server\tserver,backend,quillora_app\t\n");
+    EXPECT_THAT(
+        layers::CheckLinks(layers::ReadIncludeRules(in)),
+        ElementsAre(
+            "platform/engine: engine links quillora_app of quillora/, which platform/ "
+            "must not build on",
+            "server: server links backend of platform/, which server/ must not build on",
+            "quillora_app -> quillora_albums -> quillora_app: the links go round in a "
+            "circle",
+            "backend -> engine -> quillora_app -> backend: the links go round in a circle"));
+}
+
 }  // namespace

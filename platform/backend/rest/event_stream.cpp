@@ -19,7 +19,7 @@ struct Connection {
 std::size_t OnBody(char* bytes, std::size_t size, std::size_t count, void* user) {
     auto& connection = *static_cast<Connection*>(user);
     if (connection.stopping()) return 0;
-    connection.parser.Feed(bytes, size * count, *connection.onEvent);
+    if (!connection.parser.Feed(bytes, size * count, *connection.onEvent)) return 0;
     return size * count;
 }
 
@@ -29,10 +29,11 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
-void EventStream::Parser::Feed(const char* bytes, std::size_t size, const EventCallback& onEvent) {
+bool EventStream::Parser::Feed(const char* bytes, std::size_t size, const EventCallback& onEvent) {
     for (std::size_t i = 0; i < size; ++i) {
         char c = bytes[i];
         if (c != '\n') {
+            if (line.size() == MaxEventBytes) return false;
             line += c;
             continue;
         }
@@ -44,12 +45,14 @@ void EventStream::Parser::Feed(const char* bytes, std::size_t size, const EventC
         } else if (line.rfind("data:", 0) == 0) {
             std::string_view value = std::string_view(line).substr(5);
             if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+            if (data.size() + value.size() + 1 > MaxEventBytes) return false;
             if (hasData) data += '\n';
             data.append(value);
             hasData = true;
         }
         line.clear();
     }
+    return true;
 }
 
 EventStream::EventStream(std::string url, EventCallback onEvent, std::function<void()> onGone)

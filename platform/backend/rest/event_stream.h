@@ -25,13 +25,19 @@ class EventStream {
     EventStream(const EventStream&) = delete;
     EventStream& operator=(const EventStream&) = delete;
 
+    // Our events are a few hundred bytes; a line or an event without an end
+    // must not grow until memory runs out.
+    static constexpr std::size_t MaxEventBytes = 1 << 20;
+
     // Feeds received bytes to the parser: "data:" lines make up an event,
-    // an empty line ends it. Public for the parser's own tests.
+    // an empty line ends it. False once a line or an event outgrows
+    // MaxEventBytes: the connection is then dropped. Public for the parser's
+    // own tests.
     struct Parser {
         std::string line;
         std::string data;
         bool hasData = false;
-        void Feed(const char* bytes, std::size_t size, const EventCallback& onEvent);
+        [[nodiscard]] bool Feed(const char* bytes, std::size_t size, const EventCallback& onEvent);
     };
 
   private:

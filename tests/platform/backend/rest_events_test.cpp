@@ -178,10 +178,47 @@ TEST(EventStreamParserTest, EventsSurviveAnySplitOfTheBytes) {
         EventStream::Parser parser;
         std::vector<std::string> events;
         auto collect = [&](const std::string& data) { events.push_back(data); };
-        parser.Feed(stream.data(), split, collect);
-        parser.Feed(stream.data() + split, stream.size() - split, collect);
+        EXPECT_TRUE(parser.Feed(stream.data(), split, collect));
+        EXPECT_TRUE(parser.Feed(stream.data() + split, stream.size() - split, collect));
         EXPECT_EQ(events, (std::vector<std::string>{"{\"a\":1}", "line1\nline2"})) << split;
     }
+}
+
+TEST(EventStreamParserTest, ALineOrAnEventWithoutAnEndStopsTheConnectionAtTheCap) {
+    const std::string chunk(64 * 1024, 'x');
+    const std::string dataLine = "data: " + std::string(1000, 'y') + "\n";
+    struct Case {
+        const char* name;
+        std::string prefix;  // fed once before the endless part
+        std::string repeated;
+    } cases[] = {
+        {"endless line", "data: ", chunk},
+        {"endless event", "", dataLine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventStream::Parser parser;
+        int events = 0;
+        auto count = [&](const std::string&) { ++events; };
+        ASSERT_TRUE(parser.Feed(c.prefix.data(), c.prefix.size(), count));
+        std::size_t fed = c.prefix.size();
+        while (parser.Feed(c.repeated.data(), c.repeated.size(), count)) {
+            fed += c.repeated.size();
+            ASSERT_LE(fed, 2 * EventStream::MaxEventBytes) << "never stopped";
+        }
+        EXPECT_GE(fed + c.repeated.size(), EventStream::MaxEventBytes);
+        EXPECT_LE(parser.line.size(), EventStream::MaxEventBytes);
+        EXPECT_LE(parser.data.size(), EventStream::MaxEventBytes);
+        EXPECT_EQ(events, 0);
+    }
+    // An event just under the cap still arrives.
+    EventStream::Parser parser;
+    std::vector<std::string> events;
+    const std::string big = "data: " + std::string(EventStream::MaxEventBytes - 8, 'z') + "\n\n";
+    EXPECT_TRUE(
+        parser.Feed(big.data(), big.size(), [&](const std::string& d) { events.push_back(d); }));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].size(), EventStream::MaxEventBytes - 8);
 }
 
 TEST_F(RestEventsTest, AnalyticsEventsGoOutUnderOneKeptInstanceId) {

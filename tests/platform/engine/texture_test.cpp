@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -207,10 +208,31 @@ TEST_F(TextureTest, JpegKeepsSizeAndColourAcrossTheQualityRange) {
     EXPECT_LT(sizes[1], sizes[2]);
 }
 
+constexpr std::uint8_t kStartOfFrame[] = {0xFF, 0xC0};
+
+// A 64 x 64 JPEG of noise: every block carries data, so a cut loses some.
+std::vector<std::uint8_t> SmallJpeg() {
+    PixelImage image{64, 64, std::vector<std::uint8_t>(64 * 64 * 4)};
+    std::uint32_t seed = 7;
+    for (auto& value : image.pixels)
+        value = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    std::string error;
+    return EncodeJpeg(image, 80, error);
+}
+
 TEST_F(TextureTest, UndecodableBodiesAreDataProcessingErrors) {
     auto corruptData = _png;
     corruptData[50] ^= 0xFF;  // inside the image data
     auto garbageJpeg = Bytes("\xFF\xD8\xFF garbage after the marker");
+    // Hostile headers: a few hundred bytes that claim 8000 x 8000 pixels (256 MB).
+    auto jpegBomb = SmallJpeg();
+    auto frame = std::search(jpegBomb.begin(), jpegBomb.end(), std::begin(kStartOfFrame),
+                             std::end(kStartOfFrame));
+    ASSERT_NE(frame, jpegBomb.end());
+    frame[5] = frame[7] = 8000 >> 8;  // height and width, big-endian
+    frame[6] = frame[8] = 8000 & 0xFF;
+    auto truncatedJpeg = SmallJpeg();
+    truncatedJpeg.resize(truncatedJpeg.size() * 2 / 3);
     struct Case {
         std::string name;
         std::vector<std::uint8_t> bytes;
@@ -226,7 +248,14 @@ TEST_F(TextureTest, UndecodableBodiesAreDataProcessingErrors) {
          StartsWith("Cannot decode texture: PNG: IDAT: ")},
         {"jpeg garbage", garbageJpeg, StartsWith("Cannot decode texture: JPEG: ")},
         {"png too large", PngWriter::Rgba8(20000, 20000, {}),
-         "Cannot decode texture: image size 20000 x 20000 is outside 1 to 16384 pixels a side"},
+         "Cannot decode texture: image size 20000 x 20000 is outside 1 to 8192 pixels a side"},
+        {"png bomb", PngWriter::Rgba8(8000, 8000, {}),
+         ::testing::MatchesRegex(
+             "Cannot decode texture: [0-9]+ bytes cannot hold a 8000 x 8000 image")},
+        {"jpeg bomb", jpegBomb,
+         ::testing::MatchesRegex(
+             "Cannot decode texture: [0-9]+ bytes cannot hold a 8000 x 8000 image")},
+        {"truncated jpeg", truncatedJpeg, StartsWith("Cannot decode texture: JPEG: ")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

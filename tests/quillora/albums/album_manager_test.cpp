@@ -10,7 +10,7 @@
 
 #include "platform/engine/debug.h"
 #include "protocol/database_keys.h"
-#include "quillora/accounts/auth_manager.h"
+#include "quillora/core/signed_in_state.h"
 #include "tests/support/backend/scripted_services.h"
 #include "tests/support/temp_data_path.h"
 #include "tests/support/test_scene.h"
@@ -32,7 +32,7 @@ std::shared_ptr<AlbumData> Album(const std::string& id,
 class AlbumManagerTest : public ::testing::Test {
   protected:
     AlbumManagerTest() { backend->AnswerAutomatically(true); }
-    ~AlbumManagerTest() override { AuthManager::SetSignedOut(); }
+    ~AlbumManagerTest() override { SignedInState::SetSignedOut(); }
 
     std::vector<std::string> Ids() const {
         std::vector<std::string> ids;
@@ -148,7 +148,7 @@ TEST_F(AlbumManagerTest, AlbumTempToListLinksOnlyWhenSomeoneIsSignedIn) {
     EXPECT_EQ(manager->AlbumsCount(), 1);
     EXPECT_TRUE(backend->Requests().empty());
 
-    AuthManager::SetSignedIn("u1", "Ann", "ann@example.test");
+    SignedInState::SetSignedIn("u1", "Ann", "ann@example.test");
     manager->MoveAlbumToTempWithoutDeleting(Album("b", AlbumData::UserType::Creator));
     manager->AlbumTempToList();
     scene.RunFrames(2);
@@ -167,16 +167,26 @@ TEST_F(AlbumManagerTest, ReceivedAlbumIsLinkedAsViewerAtTheNextSignIn) {
                   "AddAlbumToUser: string.IsNullOrEmpty(userId) || string.IsNullOrEmpty(albumId) "
                   "|| string.IsNullOrEmpty(type)"});
 
-    AuthManager::SetSignedIn("u1", "Ann", "ann@example.test");
-    manager->MoveAlbumToTempWithoutDeleting(Album("-Nother", AlbumData::UserType::Creator));
+    SignedInState::SetSignedIn("u1", "Ann", "ann@example.test");
+    manager->MoveAlbumToTempWithoutDeleting(Album("-Nother"));
     manager->UploadAlbumDeeplinkToUser();
     scene.RunFrames(3);
     EXPECT_EQ(Ids(), (std::vector<std::string>{"-Nshared", "-Nother"}));
-    // Linked as a viewer, then once more with the album's own role: the last write wins.
+    // Linked as a viewer, then once more with the album's own role.
     const auto links = backend->Requests(RequestKind::DatabaseSet);
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[0].body, "viewer");
-    EXPECT_EQ(links[1].body, "creator");
+    EXPECT_EQ(links[1].body, "viewer");
+}
+
+TEST_F(AlbumManagerTest, ASignInReportLeavesTheCreatorsAlbumInTheMakingAlone) {
+    SignedInState::SetSignedIn("u1", "Ann", "ann@example.test");
+    auto album = manager->MakeAlbumTemp();
+    manager->UploadAlbumDeeplinkToUser();
+    scene.RunFrames(3);
+    EXPECT_EQ(manager->AlbumTemp(), album);
+    EXPECT_TRUE(manager->Albums().empty());
+    EXPECT_TRUE(backend->Requests(RequestKind::DatabaseSet).empty()) << "no viewer link";
 }
 
 TEST_F(AlbumManagerTest, SharedAlbumIsFetchedIntoAFreshViewerAlbum) {
@@ -239,7 +249,7 @@ TEST_F(AlbumManagerTest, ClearingEmptiesRegistryAndSlotButKeepsTheFolders) {
 }
 
 TEST_F(AlbumManagerTest, AlbumTempToUserLinksWithTheAlbumsOwnRole) {
-    AuthManager::SetSignedIn("u1", "Ann", "ann@example.test");
+    SignedInState::SetSignedIn("u1", "Ann", "ann@example.test");
     manager->MoveAlbumToTempWithoutDeleting(Album("a"));
     manager->AlbumTempToUser();
     scene.RunFrames(2);

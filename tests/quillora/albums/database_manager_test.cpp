@@ -14,7 +14,7 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/number_format.h"
 #include "protocol/database_keys.h"
-#include "quillora/accounts/auth_manager.h"
+#include "quillora/core/signed_in_state.h"
 #include "tests/support/backend/scripted_services.h"
 #include "tests/support/temp_data_path.h"
 #include "tests/support/test_scene.h"
@@ -64,9 +64,9 @@ std::vector<std::string> Requests(const testing_support::ScriptedServices& backe
 
 class DatabaseManagerTest : public ::testing::Test {
   protected:
-    DatabaseManagerTest() { AuthManager::SetSignedIn("u1", "Ann", "ann@example.test"); }
+    DatabaseManagerTest() { SignedInState::SetSignedIn("u1", "Ann", "ann@example.test"); }
     ~DatabaseManagerTest() override {
-        AuthManager::SetSignedOut();
+        SignedInState::SetSignedOut();
         engine::NumberFormat::SetDecimalSeparator(".");
         engine::Application::SetPlatform(engine::RuntimePlatform::Other);
     }
@@ -256,7 +256,7 @@ TEST_F(DatabaseManagerTest, UnsafeIdsNeverReachARequest) {
     DatabaseManager::RemoveAlbum(Album("a\\b"));
     bool calledBack = false;
     DatabaseManager::AddAlbumToDatabase(Album("a.b"), [&] { calledBack = true; });
-    AuthManager::SetSignedOut();
+    SignedInState::SetSignedOut();
     // Signed out, the user's path would collapse onto users/linked_albums.
     DatabaseManager::RemoveAlbumFromUser(Album("a1"));
     scene.RunFrames(2);
@@ -278,7 +278,7 @@ TEST_F(DatabaseManagerTest, UnsafeIdsNeverReachARequest) {
 TEST(DatabaseManagerWithoutBackendTest, EveryOperationLogsAndGivesItsFailureAnswer) {
     testing_support::TestScene scene;
     testing_support::TempDataPath data;
-    AuthManager::SetSignedIn("u1", "Ann", "ann@example.test");
+    SignedInState::SetSignedIn("u1", "Ann", "ann@example.test");
     std::vector<std::string> answers;
     auto list = std::make_shared<AlbumList>(AlbumList{Album("a1")});
 
@@ -291,7 +291,7 @@ TEST(DatabaseManagerWithoutBackendTest, EveryOperationLogsAndGivesItsFailureAnsw
         answers.push_back(std::to_string(albums.size()) + " listed");
     });
     DatabaseManager::FillUserAlbums(list, [&] { answers.push_back("filled"); });
-    AuthManager::SetSignedOut();
+    SignedInState::SetSignedOut();
 
     EXPECT_EQ(answers, (std::vector<std::string>{"written", "not found", "0 listed", "filled"}));
     EXPECT_TRUE(list->empty());

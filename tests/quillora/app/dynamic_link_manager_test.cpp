@@ -7,7 +7,7 @@
 
 #include "platform/backend/exception.h"
 #include "platform/engine/settings.h"
-#include "quillora/app/local_saver.h"
+#include "quillora/core/local_saver.h"
 #include "tests/quillora/app/startup_scene.h"
 
 namespace quillora {

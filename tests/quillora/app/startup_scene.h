@@ -6,7 +6,7 @@
 
 #include "platform/engine/scene_manager.h"
 #include "quillora/app/dynamic_link_manager.h"
-#include "quillora/app/firebase_initialize.h"
+#include "quillora/core/firebase_initialize.h"
 #include "tests/support/backend/scripted_services.h"
 #include "tests/support/backend/scripted_social_login.h"
 #include "tests/support/log_lines.h"
