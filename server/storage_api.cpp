@@ -75,7 +75,7 @@ BodyRead StreamToFile(const httplib::Request& req, const httplib::ContentReader&
 
 StorageApi::StorageApi(StorageApiSetup setup) : _setup(setup) {}
 
-void StorageApi::Register(httplib::Server& server) {
+void StorageApi::Register(HttpRoutes& server) {
     server.Post(R"(/v0/b/([^/]+)/o)",
                 [this](const httplib::Request& req, httplib::Response& res,
                        const httplib::ContentReader& reader) { Upload(req, res, reader); });

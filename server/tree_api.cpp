@@ -75,7 +75,7 @@ TreeApi::TreeApi(TreeStore& tree, AccessRules& rules, const SessionTokens& token
                  const Clock& clock)
     : _tree(tree), _rules(rules), _tokens(tokens), _clock(clock) {}
 
-void TreeApi::Register(httplib::Server& server) {
+void TreeApi::Register(HttpRoutes& server) {
     const char* pattern = R"(/(.*)\.json)";
     server.Get(pattern, [this](const auto& req, auto& res) { Get(req, res); });
     auto write = [this](const httplib::Request& req, httplib::Response& res,
