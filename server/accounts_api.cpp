@@ -1,5 +1,6 @@
 #include "server/accounts_api.h"
 
+#include "protocol/password_rule.h"
 #include "server/crypto.h"
 #include "server/email_address.h"
 #include "server/form_fields.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr const char* kFacebook = "facebook.com";
 constexpr const char* kPassword = "password";
-constexpr std::size_t kMinPasswordCharacters = 6;
 
 std::string FederatedId(const Account& account) {
     return "http://facebook.com/" + account.federatedId;
@@ -25,7 +25,7 @@ bool IsWebAddress(const std::string& address) {
 // The error code of a password that may not be set, or "" when it is fine.
 const char* PasswordProblem(const std::optional<std::string>& password) {
     if (!password || password->empty()) return "MISSING_PASSWORD";
-    if (CountCharacters(*password) < kMinPasswordCharacters) return "WEAK_PASSWORD";
+    if (!protocol::IsLongEnoughPassword(*password)) return "WEAK_PASSWORD";
     return "";
 }
 

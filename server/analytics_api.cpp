@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "server/email_address.h"
+#include "protocol/utf8.h"
 #include "server/http_replies.h"
 #include "server/json_fields.h"
 #include "server/request_body.h"
@@ -43,9 +43,10 @@ std::string EventProblem(const nlohmann::json& event) {
     if (params->size() > kMaxParams) return "too many params in " + *name;
     for (const auto& [key, value] : params->items()) {
         if (!IsValidName(key)) return "invalid param name in " + *name;
-        bool fits = value.is_number() || value.is_boolean() ||
-                    (value.is_string() &&
-                     CountCharacters(value.get_ref<const std::string&>()) <= kMaxValueCharacters);
+        bool fits =
+            value.is_number() || value.is_boolean() ||
+            (value.is_string() &&
+             protocol::Utf8Length(value.get_ref<const std::string&>()) <= kMaxValueCharacters);
         if (!fits) return "invalid value of " + key + " in " + *name;
     }
     return "";

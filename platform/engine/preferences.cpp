@@ -14,6 +14,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/atomic_file.h"
 #include "platform/engine/debug.h"
+#include "platform/engine/utf8.h"
 
 namespace engine {
 namespace {
@@ -88,15 +89,6 @@ std::string ToJsonText(const Values& values) {
         std::visit([&](const auto& v) { json[entry.first] = v; }, entry.second);
     }
     return json.dump(2) + "\n";
-}
-
-bool IsValidUtf8(const std::string& text) {
-    try {
-        (void)nlohmann::json(text).dump();
-        return true;
-    } catch (const nlohmann::json::type_error&) {
-        return false;
-    }
 }
 
 // The data folder does not exist yet on a fresh installation.

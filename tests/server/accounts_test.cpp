@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "tests/server/running_service.h"
+#include "tests/support/password_rule_cases.h"
 
 namespace {
 
@@ -42,8 +43,6 @@ TEST(Accounts, SignUpAndSignInErrorsCarryTheProtocolCodes) {
         EXPECT_EQ(status, 400) << c.call << " " << c.body;
         EXPECT_EQ(RunningService::ErrorMessage(reply), c.message) << c.call << " " << c.body;
     }
-    // A password of six characters counts characters, not bytes.
-    service.SignUp("cem@example.test", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9");
 
     int status = 0;
     auto reply =
@@ -51,6 +50,19 @@ TEST(Accounts, SignUpAndSignInErrorsCarryTheProtocolCodes) {
                          {{"email", "dan@example.test"}, {"password", "secret1"}}, &status);
     EXPECT_EQ(status, 400);
     EXPECT_EQ(RunningService::ErrorMessage(reply), "API_KEY_INVALID");
+}
+
+TEST(Accounts, PasswordsAreJudgedByTheAccountFormsRule) {
+    RunningService service;
+    int n = 0;
+    for (const auto& c : testing_support::PasswordRuleCases()) {
+        auto reply = service.Accounts(
+            "signUp",
+            {{"email", "user" + std::to_string(++n) + "@example.test"}, {"password", c.password}});
+        EXPECT_EQ(RunningService::ErrorMessage(reply),
+                  c.longEnough ? "" : "WEAK_PASSWORD : Password should be at least 6 characters")
+            << c.password;
+    }
 }
 
 TEST(Accounts, SignInReturnsTheSameAccountWithSignedClaims) {
