@@ -13,6 +13,7 @@
 #include "quillora/core/firebase_initialize.h"
 #include "scenes/account_panels.h"
 #include "scenes/controls.h"
+#include "scenes/dev_login_panel.h"
 #include "scenes/shell_panels.h"
 
 namespace quillora::scenes {
@@ -50,6 +51,7 @@ void BuildMainScene(engine::Scene& scene) {
     auto* root = BuildRootCanvas(scene);
     BuildMenu(root, startup, accounts);
     BuildAccountPanels(root, accounts);
+    BuildDevLogin(root);
     BuildTutorial(root, startup, accounts);
     BuildSplash(root, startup);
     scene.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();

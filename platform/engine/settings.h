@@ -40,9 +40,9 @@ struct Settings {
     std::string shortLinkDomain;  // empty: the backend's own link domain
     std::string previewImage = "https://quillora.app/preview.jpg";
     std::string socialAppId = "quillora-dev";
-    // The account the desktop's social login signs in as; empty: the login is
-    // cancelled, as when the user closes the social network's dialog.
-    std::string socialAccount = "dev-user";
+    // The account the desktop's social login signs in as; empty: the login
+    // page asks, suggesting this device's own identity.
+    std::string socialAccount;
     BackendSettings backend;
 
     // The settings in force (defaults until Load or Set).

@@ -8,7 +8,7 @@ namespace quillora::scenes {
 namespace {
 
 const Lines kPanels{"Menu",   "CreateAccount",  "Login",    "MyAccount", "DeleteAccount",
-                    "LogOut", "AccountDeleted", "Tutorial", "Splash"};
+                    "LogOut", "AccountDeleted", "DevLogin", "Tutorial",  "Splash"};
 
 TEST_F(MainSceneTest, PanelsAreNestedCanvasesUnderTheRootInDrawingOrderAndStartHidden) {
     engine::SceneManager::LoadScene(kMainSceneName);
