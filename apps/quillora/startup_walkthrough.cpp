@@ -150,6 +150,24 @@ void SignOut(StepRunner& steps) {
     steps.ExpectShown({"Menu", "CreateAccount", "MyAccount", "LogOut"});
 }
 
+// No social network on this machine: its button opens the development
+// provider's page, which suggests this device's own identity. The user backs out.
+void DevelopmentLogin(StepRunner& steps, const PanelJournal& journal) {
+    steps.Tap("LogOut/Facebook");
+    steps.WaitFor("the development login page on top", [&] {
+        const auto shown = journal.ShownNow();
+        return !shown.empty() && shown.back() == "DevLogin";
+    });
+    const std::string offer = steps.TextOf("DevLogin/Continue/Label");
+    steps.Check(offer.rfind("Continue as dev-", 0) == 0,
+                "the page offers \"" + offer + "\", not this device's identity");
+    // The identity is random per device: the report names it only by its kind.
+    steps.Say("the development login page offers this device's own identity; the user backs out");
+    steps.Tap("DevLogin/Cancel");
+    steps.ExpectShown({"Menu", "CreateAccount", "MyAccount", "LogOut"});
+    steps.Check(!AuthManager::IsRecentLogin(), "signed in although the login was cancelled");
+}
+
 void SignIn(StepRunner& steps, const PanelJournal& journal, const DemoUser& user) {
     steps.Tap("LogOut/SignIn");
     steps.WaitFor("the login panel on top", [&] {
@@ -200,6 +218,8 @@ void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, DemoUser user,
     steps.Step("My account and its album counter", [&] { MyAccount(steps, user); });
     steps.Step("Account edit: a fuller name", [&] { EditName(steps, user); });
     steps.Step("Sign-out", [&] { SignOut(steps); });
+    steps.Step("Facebook on the desktop: the development login page",
+               [&] { DevelopmentLogin(steps, journal); });
     steps.Step("Sign-in with e-mail: a wrong password, then the right one",
                [&] { SignIn(steps, journal, user); });
     steps.Step("Second start, still signed in: straight to the menu",
