@@ -59,7 +59,6 @@ struct DefaultBookTest : ::testing::Test {
         scene.RunFrames(1);
         controller->UpdatePose({{0.0f, 0.0f, 0.0f}, {}});
     }
-    void TearDown() override { engine::Renderer::Stop(); }
 
     std::shared_ptr<AlbumData> Album() {
         auto album = std::make_shared<AlbumData>();
