@@ -13,6 +13,7 @@
 #include "quillora/core/firebase_initialize.h"
 #include "scenes/account_panels.h"
 #include "scenes/controls.h"
+#include "scenes/creation_panels.h"
 #include "scenes/shell_panels.h"
 
 namespace quillora::scenes {
@@ -37,6 +38,18 @@ void BuildBackend(engine::Scene& scene) {
     });
 }
 
+// The menu's "Make a book" opens the memory selection; its Back closes it.
+void BuildCreation(engine::Object* root) {
+    const SelectMemoryScreen selectMemory = BuildSelectMemory(root);
+    auto* makeBook = root->FindChild("Menu/CreateBook")->GetComponent<UIButton>();
+    makeBook->OnClick().AddListener([view = engine::WeakRef(selectMemory.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
+    });
+    selectMemory.controller->returnBack().AddListener([view = engine::WeakRef(selectMemory.view)] {
+        if (auto* screen = view.Lock()) screen->HideView();
+    });
+}
+
 }  // namespace
 
 void BuildMainScene(engine::Scene& scene) {
@@ -49,6 +62,7 @@ void BuildMainScene(engine::Scene& scene) {
 
     auto* root = BuildRootCanvas(scene);
     BuildMenu(root, startup, accounts);
+    BuildCreation(root);
     BuildAccountPanels(root, accounts);
     BuildTutorial(root, startup, accounts);
     BuildSplash(root, startup);

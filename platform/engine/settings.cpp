@@ -61,6 +61,7 @@ Settings Settings::FromJsonText(const std::string& text) {
         if (key == "customBookAsset") return ReadText(value, s.customBookAsset);
         if (key == "socialAppId") return ReadText(value, s.socialAppId);
         if (key == "socialAccount") return ReadText(value, s.socialAccount);
+        if (key == "microphone") return ReadText(value, s.microphone);
         if (key != "backend") return false;
         auto& b = s.backend;
         ReadFields(value, "backend.", [&](const std::string& k, const nlohmann::json& v) {
@@ -110,6 +111,7 @@ std::string Settings::ToJsonText() const {
         {"customBookAsset", customBookAsset},
         {"socialAppId", socialAppId},
         {"socialAccount", socialAccount},
+        {"microphone", microphone},
         {"backend",
          {{"baseUrl", b.baseUrl},
           {"authUrl", b.authUrl},
