@@ -13,6 +13,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/service.h"
@@ -138,6 +139,68 @@ void ClientsWriteAndReadBack(benchmark::State& state) {
     state.counters["p99_ms"] = latenciesMs[latenciesMs.size() * 99 / 100];
 }
 BENCHMARK(ClientsWriteAndReadBack)->Threads(32)->Iterations(2)->UseRealTime();
+
+// 1,000 clients, each on its own kept-alive connection, all connected at once
+// (each has had one answer before any goes on), then 20 reads of an album each.
+// Reports the 99th percentile of one request and the slowest client's whole run.
+void ThousandKeptAliveClients(benchmark::State& state) {
+    constexpr int kClients = 1000;
+    constexpr int kRequests = 20;
+    auto& shared = Shared();
+    const std::string album = "/albums/thousand.json";
+    nlohmann::json pages = nlohmann::json::array();
+    for (int i = 0; i < 12; ++i)
+        pages.push_back({{"image", "albums/thousand/" + std::to_string(i)}});
+    httplib::Client owner("127.0.0.1", shared.service->Port());
+    if (!owner.Put("/albums/thousand/pages.json?auth=" + shared.idToken, pages.dump(),
+                   "application/json")) {
+        return state.SkipWithError("write failed");
+    }
+    for (auto _ : state) {
+        std::vector<double> latenciesMs;
+        std::vector<double> clientMs(kClients);
+        std::mutex mutex;
+        std::atomic<int> connected{0};
+        std::atomic<int> failures{0};
+        std::vector<std::thread> clients;
+        auto start = std::chrono::steady_clock::now();
+        for (int c = 0; c < kClients; ++c) {
+            clients.emplace_back([&, c] {
+                httplib::Client client("127.0.0.1", shared.service->Port());
+                client.set_keep_alive(true);
+                client.set_read_timeout(60, 0);
+                if (!client.Get(album)) ++failures;
+                ++connected;
+                while (connected < kClients) std::this_thread::yield();
+                std::vector<double> mine;
+                auto begun = std::chrono::steady_clock::now();
+                for (int r = 0; r < kRequests; ++r) {
+                    auto sent = std::chrono::steady_clock::now();
+                    auto reply = client.Get(album);
+                    if (!reply || reply->status != 200) ++failures;
+                    mine.push_back(std::chrono::duration<double, std::milli>(
+                                       std::chrono::steady_clock::now() - sent)
+                                       .count());
+                }
+                clientMs[static_cast<std::size_t>(c)] =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                              begun)
+                        .count();
+                std::lock_guard lock(mutex);
+                latenciesMs.insert(latenciesMs.end(), mine.begin(), mine.end());
+            });
+        }
+        for (auto& client : clients) client.join();
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (failures > 0) return state.SkipWithError("a client was not served");
+        std::sort(latenciesMs.begin(), latenciesMs.end());
+        state.counters["p99_ms"] = latenciesMs[latenciesMs.size() * 99 / 100];
+        state.counters["slowest_client_ms"] = *std::max_element(clientMs.begin(), clientMs.end());
+        state.counters["requests_per_s"] = kClients * (kRequests + 1) / seconds;
+    }
+}
+BENCHMARK(ThousandKeptAliveClients)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One GET of an album node with N children: the time per child should stay flat as N grows.
 void WideNodeRead(benchmark::State& state) {
