@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -201,6 +202,57 @@ void ThousandKeptAliveClients(benchmark::State& state) {
     }
 }
 BENCHMARK(ThousandKeptAliveClients)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One multipart upload of 256 MB, sent as it is made: the process's resident
+// memory (sampled) grows by what the service holds of it, not by the file.
+void MultipartUploadMemory(benchmark::State& state) {
+    constexpr std::size_t kFileBytes = 256 << 20;
+    auto& shared = Shared();
+    const std::string head =
+        "--b\r\nContent-Type: application/json\r\n\r\n{\"name\":\"albums/big/0.mp4\"}\r\n"
+        "--b\r\nContent-Type: video/mp4\r\n\r\n";
+    const std::string tail = "\r\n--b--\r\n";
+    const std::string block(64 << 10, 'v');
+    auto residentMb = [] {
+        std::ifstream statm("/proc/self/statm");
+        double pages = 0;
+        statm >> pages >> pages;
+        return pages * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1 << 20);
+    };
+    for (auto _ : state) {
+        double before = residentMb();
+        std::atomic<bool> done{false};
+        std::atomic<double> peak{before};
+        std::thread sampler([&] {
+            while (!done) {
+                peak = std::max(peak.load(), residentMb());
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        httplib::Client client("127.0.0.1", shared.service->Port());
+        client.set_write_timeout(300, 0);
+        client.set_read_timeout(300, 0);
+        auto reply = client.Post(
+            "/v0/b/quillora/o?uploadType=multipart",
+            {{"Authorization", "Bearer " + shared.idToken}}, head.size() + kFileBytes + tail.size(),
+            [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset < head.size())
+                    return sink.write(head.data() + offset, head.size() - offset);
+                std::size_t inFile = offset - head.size();
+                if (inFile < kFileBytes) {
+                    return sink.write(block.data(), std::min(block.size(), kFileBytes - inFile));
+                }
+                std::size_t inTail = inFile - kFileBytes;
+                return sink.write(tail.data() + inTail, tail.size() - inTail);
+            },
+            "multipart/related; boundary=b");
+        done = true;
+        sampler.join();
+        if (!reply || reply->status != 200) return state.SkipWithError("upload failed");
+        state.counters["resident_growth_mb"] = peak - before;
+    }
+}
+BENCHMARK(MultipartUploadMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One GET of an album node with N children: the time per child should stay flat as N grows.
 void WideNodeRead(benchmark::State& state) {
