@@ -50,8 +50,6 @@ class CameraImageTest : public ::testing::Test {
         std::string error;
         ASSERT_TRUE(engine::Renderer::StartHeadless(&error)) << error;
     }
-    // Other tests of this executable run without pictures.
-    void TearDown() override { engine::Renderer::Stop(); }
 
     engine::Texture2D CameraImage() const {
         const engine::RenderTexture& image = rig.cameraManager->CameraImage();
