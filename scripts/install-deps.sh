@@ -13,6 +13,8 @@ packages=(
   libcurl4-openssl-dev libturbojpeg0-dev libpng-dev libzip-dev
   libpcre2-dev libidn2-dev
   libsqlite3-dev libsodium-dev libcpp-httplib-dev libssl-dev
+  # the service's HTTP layer: event loops that carry thousands of connections
+  libmicrohttpd-dev
   # libturbojpeg0-dev's CMake file names the library of libjpeg62-turbo-dev
   libjpeg62-turbo-dev
   # rendering: GLES 3 through EGL, Mesa's software rasteriser headless, SDL2 windows and audio

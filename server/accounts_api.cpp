@@ -1,5 +1,6 @@
 #include "server/accounts_api.h"
 
+#include "protocol/password_rule.h"
 #include "server/crypto.h"
 #include "server/email_address.h"
 #include "server/form_fields.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr const char* kFacebook = "facebook.com";
 constexpr const char* kPassword = "password";
-constexpr std::size_t kMinPasswordCharacters = 6;
 
 std::string FederatedId(const Account& account) {
     return "http://facebook.com/" + account.federatedId;
@@ -25,7 +25,7 @@ bool IsWebAddress(const std::string& address) {
 // The error code of a password that may not be set, or "" when it is fine.
 const char* PasswordProblem(const std::optional<std::string>& password) {
     if (!password || password->empty()) return "MISSING_PASSWORD";
-    if (CountCharacters(*password) < kMinPasswordCharacters) return "WEAK_PASSWORD";
+    if (!protocol::IsLongEnoughPassword(*password)) return "WEAK_PASSWORD";
     return "";
 }
 
@@ -40,7 +40,7 @@ void ReplyPasswordProblem(httplib::Response& res, std::string_view code) {
 
 AccountsApi::AccountsApi(AccountsApiSetup setup) : _setup(setup), _throttle(setup.clock) {}
 
-void AccountsApi::Register(httplib::Server& server) {
+void AccountsApi::Register(HttpRoutes& server) {
     using Call = Json (AccountsApi::*)(const Json&, httplib::Response&);
     auto route = [&](const std::string& path, Call call, bool form) {
         server.Post(path, [this, call, form](const httplib::Request& req, httplib::Response& res,
@@ -295,7 +295,8 @@ AccountsApi::Json AccountsApi::Update(const Json& request, httplib::Response& re
     }
     // New credentials end every other session, as a stolen password's would.
     if (credentials)
-        _setup.accounts.RevokeRefreshTokens(caller.uid, HashSecret(refresh.value_or("")));
+        _setup.accounts.RevokeSessions(caller.uid, HashSecret(refresh.value_or("")),
+                                       _setup.clock.NowSeconds());
     return reply;
 }
 

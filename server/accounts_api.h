@@ -9,6 +9,7 @@
 
 #include "server/account_store.h"
 #include "server/clock.h"
+#include "server/http_routes.h"
 #include "server/logger.h"
 #include "server/password_hasher.h"
 #include "server/session_tokens.h"
@@ -35,7 +36,7 @@ struct AccountsApiSetup {
 class AccountsApi {
   public:
     explicit AccountsApi(AccountsApiSetup setup);
-    void Register(httplib::Server& server);
+    void Register(HttpRoutes& server);
 
   private:
     using Json = nlohmann::json;

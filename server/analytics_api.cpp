@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "server/email_address.h"
+#include "protocol/utf8.h"
 #include "server/http_replies.h"
 #include "server/json_fields.h"
 #include "server/request_body.h"
@@ -43,9 +43,10 @@ std::string EventProblem(const nlohmann::json& event) {
     if (params->size() > kMaxParams) return "too many params in " + *name;
     for (const auto& [key, value] : params->items()) {
         if (!IsValidName(key)) return "invalid param name in " + *name;
-        bool fits = value.is_number() || value.is_boolean() ||
-                    (value.is_string() &&
-                     CountCharacters(value.get_ref<const std::string&>()) <= kMaxValueCharacters);
+        bool fits =
+            value.is_number() || value.is_boolean() ||
+            (value.is_string() &&
+             protocol::Utf8Length(value.get_ref<const std::string&>()) <= kMaxValueCharacters);
         if (!fits) return "invalid value of " + key + " in " + *name;
     }
     return "";
@@ -57,7 +58,7 @@ AnalyticsApi::AnalyticsApi(std::string apiKey, std::string adminKey, const Clock
                            EventStore& events)
     : _apiKey(std::move(apiKey)), _adminKey(std::move(adminKey)), _clock(clock), _events(events) {}
 
-void AnalyticsApi::Register(httplib::Server& server) {
+void AnalyticsApi::Register(HttpRoutes& server) {
     server.Post("/mp/collect",
                 [this](const httplib::Request& req, httplib::Response& res,
                        const httplib::ContentReader& reader) { Collect(req, res, reader); });

@@ -7,13 +7,14 @@
 
 #include "server/clock.h"
 #include "server/event_store.h"
+#include "server/http_routes.h"
 
 namespace server {
 
 class AnalyticsApi {
   public:
     AnalyticsApi(std::string apiKey, std::string adminKey, const Clock& clock, EventStore& events);
-    void Register(httplib::Server& server);
+    void Register(HttpRoutes& server);
 
   private:
     void Collect(const httplib::Request& req, httplib::Response& res,

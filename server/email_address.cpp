@@ -29,10 +29,4 @@ bool IsValidEmail(std::string_view email) {
            domain.find("..") == std::string_view::npos;
 }
 
-std::size_t CountCharacters(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
 }  // namespace server

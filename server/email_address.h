@@ -11,7 +11,4 @@ std::string NormalizeEmail(std::string_view email);
 // blanks or control characters, at most 254 bytes.
 bool IsValidEmail(std::string_view email);
 
-// Characters (UTF-8 code points), which is what the password rule counts.
-std::size_t CountCharacters(std::string_view text);
-
 }  // namespace server

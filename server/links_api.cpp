@@ -35,7 +35,7 @@ LinksApi::LinksApi(std::string apiKey, std::vector<std::string> domains, const C
                    LinkStore& links)
     : _apiKey(std::move(apiKey)), _domains(std::move(domains)), _clock(clock), _links(links) {}
 
-void LinksApi::Register(httplib::Server& server) {
+void LinksApi::Register(HttpRoutes& server) {
     const std::string prefix = "/firebasedynamiclinks.googleapis.com/v1/shortLinks";
     server.Post(prefix, [this](const httplib::Request& req, httplib::Response& res,
                                const httplib::ContentReader& reader) { Create(req, res, reader); });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/clock.h"
+#include "server/http_routes.h"
 #include "server/link_store.h"
 
 namespace server {
@@ -19,7 +20,7 @@ class LinksApi {
     // `domains`: the link domains a request may name, the service's own first.
     LinksApi(std::string apiKey, std::vector<std::string> domains, const Clock& clock,
              LinkStore& links);
-    void Register(httplib::Server& server);
+    void Register(HttpRoutes& server);
 
   private:
     void Create(const httplib::Request& req, httplib::Response& res,

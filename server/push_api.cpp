@@ -17,7 +17,7 @@ constexpr std::chrono::seconds kKeepAlive(10);
 PushApi::PushApi(std::string projectId, std::string adminKey, const Clock& clock, PushHub& hub)
     : _projectId(std::move(projectId)), _adminKey(std::move(adminKey)), _clock(clock), _hub(hub) {}
 
-void PushApi::Register(httplib::Server& server) {
+void PushApi::Register(HttpRoutes& server) {
     const std::string prefix = "/fcm.googleapis.com/v1";
     server.Post(prefix + "/devices:register",
                 [this](const httplib::Request& req, httplib::Response& res,

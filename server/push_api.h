@@ -7,6 +7,7 @@
 #include <string>
 
 #include "server/clock.h"
+#include "server/http_routes.h"
 #include "server/push_hub.h"
 
 namespace server {
@@ -19,7 +20,7 @@ inline constexpr int kMaxOpenStreams = 64;
 class PushApi {
   public:
     PushApi(std::string projectId, std::string adminKey, const Clock& clock, PushHub& hub);
-    void Register(httplib::Server& server);
+    void Register(HttpRoutes& server);
 
   private:
     void RegisterDevice(const httplib::Request& req, httplib::Response& res,

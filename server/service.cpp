@@ -20,8 +20,11 @@
 namespace server {
 namespace {
 
-// Each open push stream and each kept-alive connection holds one.
-constexpr std::size_t kRequestThreads = kMaxOpenStreams + 32;
+// Handlers of whole requests never wait on a client, so a few threads per core
+// keep up; each open push stream and each large upload in progress holds a
+// stream thread.
+constexpr std::size_t kRequestThreads = 16;
+constexpr std::size_t kStreamThreads = kMaxOpenStreams + 16;
 
 }  // namespace
 
@@ -29,7 +32,7 @@ struct Service::Running {
     explicit Running(const ServiceOptions& options)
         : log(options.log),
           clock(options.clock ? options.clock : std::make_shared<SystemClock>()),
-          http(kRequestThreads, options.maxUploadBytes + (1 << 20)) {}
+          http(kRequestThreads, kStreamThreads) {}
 
     Logger log;
     std::shared_ptr<Clock> clock;

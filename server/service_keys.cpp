@@ -6,23 +6,15 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <span>
 
+#include "protocol/atomic_file.h"
 #include "server/crypto.h"
 
 namespace server {
 namespace {
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return ::fsync(fd) == 0;
-}
 
 std::optional<std::string> ReadKey(const std::filesystem::path& path, const Logger& logger,
                                    std::string* error) {
@@ -51,30 +43,22 @@ std::optional<std::string> ReadKey(const std::filesystem::path& path, const Logg
     return text;
 }
 
-// Written to a private temporary file and linked into place, so a crash never
-// leaves a half-written key and two starts racing agree on one value.
+// Created whole or not at all, owner-only, and only where no key is yet, so a
+// crash never leaves half a key and two starts racing agree on one value.
 std::optional<std::string> LoadOrCreateKey(const std::filesystem::path& path, std::size_t bytes,
                                            const Logger& logger, std::string* error) {
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
         return ReadKey(path, logger, error);
     }
-    std::string value = RandomBase64Url(bytes);
-    std::filesystem::path temporary = path.string() + ".tmp-" + RandomHex(8);
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = "cannot create " + temporary.string() + ": " + std::strerror(errno);
+    const std::string value = RandomBase64Url(bytes);
+    if (auto failure = protocol::CreateFileAtomically(
+            path, std::span(reinterpret_cast<const std::uint8_t*>(value.data()), value.size()),
+            protocol::FileAccess::OwnerOnly)) {
+        *error = "cannot write " + path.string() + ": " + *failure;
         return std::nullopt;
     }
-    bool written = WriteAll(fd, value);
-    ::close(fd);
-    int linked = written ? ::link(temporary.c_str(), path.c_str()) : -1;
-    int linkError = errno;
-    ::unlink(temporary.c_str());
-    if (linked == 0) return value;
-    if (written && linkError == EEXIST) return ReadKey(path, logger, error);
-    *error = "cannot write " + path.string();
-    return std::nullopt;
+    return ReadKey(path, logger, error);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "server/email_address.h"
+#include "protocol/utf8.h"
 #include "server/http_replies.h"
 #include "server/json_fields.h"
 #include "server/request_body.h"
@@ -21,7 +21,7 @@ bool IsKnownPermission(const std::string& permission) {
 SocialLoginApi::SocialLoginApi(std::string appId, const Clock& clock, SocialIdentityStore& store)
     : _appId(std::move(appId)), _clock(clock), _store(store) {}
 
-void SocialLoginApi::Register(httplib::Server& server) {
+void SocialLoginApi::Register(HttpRoutes& server) {
     server.Post("/dev/social/v1/login",
                 [this](const httplib::Request& req, httplib::Response& res,
                        const httplib::ContentReader& reader) { Login(req, res, reader); });
@@ -38,7 +38,7 @@ void SocialLoginApi::Login(const httplib::Request& req, httplib::Response& res,
     bool printable = std::none_of(account.begin(), account.end(), [](char c) {
         return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
     });
-    if (account.empty() || CountCharacters(account) > kMaxAccountCharacters || !printable) {
+    if (account.empty() || protocol::Utf8Length(account) > kMaxAccountCharacters || !printable) {
         return ReplyPlainError(res, 400, "account must be a name of 1 to 64 characters");
     }
     std::vector<std::string> granted;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "server/clock.h"
+#include "server/http_routes.h"
 #include "server/social_identity_store.h"
 
 namespace server {
@@ -14,7 +15,7 @@ namespace server {
 class SocialLoginApi {
   public:
     SocialLoginApi(std::string appId, const Clock& clock, SocialIdentityStore& store);
-    void Register(httplib::Server& server);
+    void Register(HttpRoutes& server);
 
   private:
     void Login(const httplib::Request& req, httplib::Response& res,

@@ -10,6 +10,7 @@
 #include "server/access_rules.h"
 #include "server/clock.h"
 #include "server/file_store.h"
+#include "server/http_routes.h"
 #include "server/session_tokens.h"
 
 namespace server {
@@ -27,7 +28,7 @@ struct StorageApiSetup {
 class StorageApi {
   public:
     explicit StorageApi(StorageApiSetup setup);
-    void Register(httplib::Server& server);
+    void Register(HttpRoutes& server);
 
   private:
     void Upload(const httplib::Request& req, httplib::Response& res,

@@ -7,6 +7,7 @@
 #include "protocol/push_id_generator.h"
 #include "server/access_rules.h"
 #include "server/clock.h"
+#include "server/http_routes.h"
 #include "server/session_tokens.h"
 #include "server/tree_store.h"
 
@@ -19,7 +20,7 @@ class TreeApi {
   public:
     TreeApi(TreeStore& tree, AccessRules& rules, const SessionTokens& tokens, const Clock& clock);
     // Add last: its pattern would also match other APIs' addresses ending in ".json".
-    void Register(httplib::Server& server);
+    void Register(HttpRoutes& server);
 
   private:
     void Get(const httplib::Request& req, httplib::Response& res);

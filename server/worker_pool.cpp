@@ -8,10 +8,10 @@ WorkerPool::WorkerPool(std::size_t threads) {
 }
 
 WorkerPool::~WorkerPool() {
-    shutdown();
+    Shutdown();
 }
 
-void WorkerPool::enqueue(std::function<void()> job) {
+void WorkerPool::Enqueue(std::function<void()> job) {
     {
         std::lock_guard lock(_mutex);
         _jobs.push_back(std::move(job));
@@ -19,7 +19,7 @@ void WorkerPool::enqueue(std::function<void()> job) {
     _wake.notify_one();
 }
 
-void WorkerPool::shutdown() {
+void WorkerPool::Shutdown() {
     {
         std::lock_guard lock(_mutex);
         _stopping = true;

@@ -1,10 +1,6 @@
 #pragma once
-// The request threads. Ours rather than the HTTP library's pool so that the
-// thread count fits the service (each open push stream and each kept-alive
-// connection holds a thread) and so that the hand-over of every connection goes
-// through code the thread sanitizer sees.
-#include <httplib.h>
-
+// The request threads: a fixed number, each running one handler (or one open
+// push stream) at a time, jobs waiting in order.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -14,14 +10,16 @@
 
 namespace server {
 
-class WorkerPool : public httplib::TaskQueue {
+class WorkerPool {
   public:
     explicit WorkerPool(std::size_t threads);
-    ~WorkerPool() override;
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+    ~WorkerPool();
 
-    void enqueue(std::function<void()> job) override;
+    void Enqueue(std::function<void()> job);
     // Runs what is queued, then joins every thread.
-    void shutdown() override;
+    void Shutdown();
 
   private:
     void Work();

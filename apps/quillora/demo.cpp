@@ -11,6 +11,7 @@
 #include "apps/quillora/embedded_backend.h"
 #include "apps/quillora/frame_pump.h"
 #include "apps/quillora/panel_journal.h"
+#include "apps/quillora/panel_shots.h"
 #include "apps/quillora/random_secret.h"
 #include "apps/quillora/startup_walkthrough.h"
 #include "apps/quillora/step_runner.h"
@@ -21,6 +22,7 @@
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/preferences.h"
 #include "platform/engine/real_clock.h"
+#include "platform/engine/render/renderer.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/time.h"
@@ -114,8 +116,8 @@ class Transcript : public std::streambuf {
 };
 
 void PrintSummary(std::ostream& out, const StepRunner& steps, const PanelJournal& journal,
-                  const FramePump& pump, const DemoUser& user, const SeedOutcome& seed,
-                  double realSeconds, const fs::path& folder) {
+                  const PanelShots& shots, const FramePump& pump, const DemoUser& user,
+                  const SeedOutcome& seed, double realSeconds, const fs::path& folder) {
     int passed = 0;
     int shown = 0;
     for (const auto& result : steps.Results()) {
@@ -133,6 +135,8 @@ void PrintSummary(std::ostream& out, const StepRunner& steps, const PanelJournal
     }
     out << fmt::format("  panels: shown {} times, hidden {} times\n", shown,
                        journal.Entries().size() - shown);
+    out << fmt::format("  screenshots: {}\n", shots.Files().size());
+    for (const auto& file : shots.Files()) out << "    " << file << '\n';
     out << fmt::format("  user: {} <{}>\n", user.name, user.email);
     out << fmt::format("  demo album on the backend: {}\n",
                        seed.kind == SeedOutcome::Kind::Seeded ? seed.text : "none");
@@ -231,7 +235,13 @@ int RunDemo(const DemoOptions& options, std::unique_ptr<engine::Clock> clock,
                 const DemoUser user{"Rosa", "rosa@example.test", RandomSecret()};
                 FramePump pump;
                 PanelJournal journal(out);
+                std::string renderError;
+                if (!engine::Renderer::StartHeadless(&renderError)) {
+                    out << "Renderer: none, so no screenshots (" << renderError << ")\n";
+                }
+                PanelShots shots(journal, folder, out);
                 StepRunner steps(pump, journal, out, options.framesPerSecond);
+                steps.SetBeforeSubmit([&shots](const std::string& path) { shots.Take(path); });
                 scenes::RegisterMainScene();
                 engine::SceneManager::LoadScene(scenes::kMainSceneName);
                 journal.Watch();
@@ -244,7 +254,7 @@ int RunDemo(const DemoOptions& options, std::unique_ptr<engine::Clock> clock,
                 const double realSeconds =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart)
                         .count();
-                PrintSummary(out, steps, journal, pump, user, seed, realSeconds, folder);
+                PrintSummary(out, steps, journal, shots, pump, user, seed, realSeconds, folder);
                 code = steps.AllPassed() ? 0 : 1;
                 // The scene's objects go before the services and the statics they use.
                 loop.Reset(std::make_unique<engine::RealClock>());

@@ -61,6 +61,8 @@ void StepRunner::Tap(const std::string& path) {
     if (std::find(shown.begin(), shown.end(), panel) == shown.end()) {
         Fail(fmt::format("{} is on a hidden panel (shown: {})", path, Listed(shown)));
     }
+    if (_typedSinceTap && _beforeSubmit) _beforeSubmit(path);
+    _typedSinceTap = false;
     Say("tap " + path);
     scenes::TapControl(path);
     _pump.RunFrames(engine::InputSimulator::PendingFrames() + Frames(kSettleSeconds));
@@ -71,6 +73,7 @@ void StepRunner::Type(const std::string& path, const std::string& text, bool sec
     Say(secret ? fmt::format("type {} characters into {}", text.size(), path)
                : fmt::format("type \"{}\" into {}", text, path));
     scenes::EnterText(path, text);
+    _typedSinceTap = true;
     _pump.RunFrames(engine::InputSimulator::PendingFrames() + 1);
     if (TextOf(path) != text) {
         Fail(secret ? path + " does not hold what was typed"

@@ -42,6 +42,11 @@ class StepRunner {
     // Waits until exactly these panels are shown (drawing order).
     void ExpectShown(const std::vector<std::string>& panels, float maxSeconds = kPatienceSeconds);
     void Check(bool holds, const std::string& failure);
+    // Called with the control's path when a tap follows typing (a form about
+    // to be sent), before the tap.
+    void SetBeforeSubmit(std::function<void(const std::string& path)> beforeSubmit) {
+        _beforeSubmit = std::move(beforeSubmit);
+    }
     // The text of a label or a field.
     std::string TextOf(const std::string& path);
     void Say(const std::string& line);
@@ -59,6 +64,8 @@ class StepRunner {
     std::ostream& _out;
     int _framesPerSecond;
     std::vector<Result> _results;
+    std::function<void(const std::string&)> _beforeSubmit;
+    bool _typedSinceTap = false;
 };
 
 }  // namespace quillora

@@ -1,17 +1,11 @@
 #pragma once
-// Whole-file writes that a reader (or a crash) sees either not at all or
-// complete: the bytes go to a temporary file in the same folder, are flushed
-// to disk and renamed over the final name. The folder must exist.
-#include <cstdint>
-#include <filesystem>
-#include <optional>
-#include <span>
-#include <string>
+// Whole-file writes that a reader or a crash sees either not at all or
+// complete; the writer is shared with the service (protocol/atomic_file.h).
+#include "protocol/atomic_file.h"
 
 namespace engine {
 
-// Returns the system's reason on failure; no temporary file is left behind.
-std::optional<std::string> WriteFileAtomically(const std::filesystem::path& file,
-                                               std::span<const std::uint8_t> bytes);
+using protocol::FileAccess;
+using protocol::WriteFileAtomically;
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/atomic_file.h"
 #include "platform/engine/debug.h"
+#include "platform/engine/utf8.h"
 
 namespace engine {
 namespace {
@@ -84,19 +85,10 @@ Values& Loaded(State& state) {
 
 std::string ToJsonText(const Values& values) {
     auto json = nlohmann::json::object();
-    for (const auto& [key, value] : values) {
-        std::visit([&](const auto& v) { json[key] = v; }, value);
+    for (const auto& entry : values) {
+        std::visit([&](const auto& v) { json[entry.first] = v; }, entry.second);
     }
     return json.dump(2) + "\n";
-}
-
-bool IsValidUtf8(const std::string& text) {
-    try {
-        (void)nlohmann::json(text).dump();
-        return true;
-    } catch (const nlohmann::json::type_error&) {
-        return false;
-    }
 }
 
 // The data folder does not exist yet on a fresh installation.

@@ -1,15 +1,15 @@
 #pragma once
 // Character counts of UTF-8 text, for limits that users count in characters
-// (a text field's character limit), not in bytes. A byte that does not start
-// a valid sequence counts as one character.
-#include <cstddef>
-#include <string>
-#include <string_view>
+// (a text field's character limit), not in bytes. The service counts the same
+// way, so the counting lives in the protocol's common code.
+#include "protocol/utf8.h"
 
 namespace engine {
 
-std::size_t Utf8Length(std::string_view text);
-// The first `characters` characters of `text`, never cutting one in half.
-std::string Utf8Truncate(std::string_view text, std::size_t characters);
+using protocol::IsValidUtf8;
+using protocol::NextCodePoint;
+using protocol::Utf16Length;
+using protocol::Utf8Length;
+using protocol::Utf8Truncate;
 
 }  // namespace engine

@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/engine/utf8.h"
+#include "protocol/password_rule.h"
+
 namespace quillora {
 namespace {
 
@@ -107,49 +110,6 @@ Search Find(const pcre2_code* code, std::string_view text) {
     return search;
 }
 
-// Reads the code point at `i` and moves past it. An ill-formed byte reads as
-// U+FFFD and moves one byte, as a conversion to UTF-16 would replace it.
-char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80           ? 1
-                               : (lead >> 5) == 0x06 ? 2
-                               : (lead >> 4) == 0x0E ? 3
-                               : (lead >> 3) == 0x1E ? 4
-                                                     : 0;
-    if (length == 1) {
-        ++i;
-        return lead;
-    }
-    constexpr char32_t kReplacement = 0xFFFD;
-    if (length == 0 || i + length > text.size()) {
-        ++i;
-        return kReplacement;
-    }
-    char32_t codePoint = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            ++i;
-            return kReplacement;
-        }
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (codePoint < kShortest[length] || codePoint > 0x10FFFF ||
-        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        ++i;
-        return kReplacement;
-    }
-    i += length;
-    return codePoint;
-}
-
-std::size_t Utf16Length(std::string_view text) {
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < text.size();) units += NextCodePoint(text, i) > 0xFFFF ? 2 : 1;
-    return units;
-}
-
 // Unicode's white space: the C0 controls from tab to carriage return, the next-line
 // control, the space separators and the line and paragraph separators.
 bool IsWhiteSpace(char32_t c) {
@@ -160,7 +120,7 @@ bool IsWhiteSpace(char32_t c) {
 
 bool IsBlank(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
-        if (!IsWhiteSpace(NextCodePoint(text, i))) return false;
+        if (!IsWhiteSpace(engine::NextCodePoint(text, i))) return false;
     }
     return true;
 }
@@ -197,7 +157,8 @@ bool InputTextValidation::IsValidName(std::string_view name) {
 
 InputTextValidation::PasswordScore InputTextValidation::CheckPasswordStrength(
     std::string_view password) {
-    return Utf16Length(password) < 6 ? PasswordScore::Blank : PasswordScore::VeryStrong;
+    return protocol::IsLongEnoughPassword(password) ? PasswordScore::VeryStrong
+                                                    : PasswordScore::Blank;
 }
 
 std::optional<std::string> InputTextValidation::DomainMapper(

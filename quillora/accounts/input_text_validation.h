@@ -27,7 +27,8 @@ class InputTextValidation {
     // Any text but the empty one; blanks count as a name.
     static bool IsValidName(std::string_view name);
     // Blank under 6 UTF-16 units (a character outside the basic plane counts as
-    // two), VeryStrong from 6 on.
+    // two), VeryStrong from 6 on: the service's own rule, so what passes here is
+    // never refused as weak.
     static PasswordScore CheckPasswordStrength(std::string_view password);
 
     // The replacement step of the domain search: `match[0]` is the whole match,

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "tests/server/running_service.h"
+#include "tests/support/password_rule_cases.h"
 
 namespace {
 
@@ -42,8 +43,6 @@ TEST(Accounts, SignUpAndSignInErrorsCarryTheProtocolCodes) {
         EXPECT_EQ(status, 400) << c.call << " " << c.body;
         EXPECT_EQ(RunningService::ErrorMessage(reply), c.message) << c.call << " " << c.body;
     }
-    // A password of six characters counts characters, not bytes.
-    service.SignUp("cem@example.test", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9");
 
     int status = 0;
     auto reply =
@@ -51,6 +50,19 @@ TEST(Accounts, SignUpAndSignInErrorsCarryTheProtocolCodes) {
                          {{"email", "dan@example.test"}, {"password", "secret1"}}, &status);
     EXPECT_EQ(status, 400);
     EXPECT_EQ(RunningService::ErrorMessage(reply), "API_KEY_INVALID");
+}
+
+TEST(Accounts, PasswordsAreJudgedByTheAccountFormsRule) {
+    RunningService service;
+    int n = 0;
+    for (const auto& c : testing_support::PasswordRuleCases()) {
+        auto reply = service.Accounts(
+            "signUp",
+            {{"email", "user" + std::to_string(++n) + "@example.test"}, {"password", c.password}});
+        EXPECT_EQ(RunningService::ErrorMessage(reply),
+                  c.longEnough ? "" : "WEAK_PASSWORD : Password should be at least 6 characters")
+            << c.password;
+    }
 }
 
 TEST(Accounts, SignInReturnsTheSameAccountWithSignedClaims) {
@@ -153,6 +165,31 @@ TEST(Accounts, DeletionAndCredentialChangesNeedARecentSignIn) {
     EXPECT_EQ(RunningService::ErrorMessage(service.Accounts(
                   "signInWithPassword", {{"email", "bob@example.test"}, {"password", "secret1"}})),
               "EMAIL_NOT_FOUND");
+}
+
+// A password change locks out a thief's copy of an ID token too, not only its refresh token.
+TEST(Accounts, IdTokensIssuedBeforeAPasswordChangeAreRefused) {
+    RunningService service;
+    auto stolen = service.SignUp("ann@example.test");
+    service.Clock().Advance(std::chrono::seconds(5));
+    auto owner = service.Accounts("signInWithPassword",
+                                  {{"email", "ann@example.test"}, {"password", "secret1"}});
+    auto changed = service.Accounts(
+        "update",
+        {{"idToken", owner["idToken"]}, {"password", "secret9"}, {"returnSecureToken", true}});
+    ASSERT_EQ(RunningService::ErrorMessage(changed), "");
+    std::string node = "/users/" + stolen.uid + ".json?auth=";
+    EXPECT_EQ(service.Http().Get(node + stolen.idToken)->status, 401);
+    EXPECT_EQ(service.Http().Put(node + stolen.idToken, "1", "application/json")->status, 401);
+    EXPECT_EQ(RunningService::ErrorMessage(service.Accounts(
+                  "update", {{"idToken", stolen.idToken}, {"password", "thief99"}})),
+              "INVALID_ID_TOKEN");
+    // The token the change handed back works, and the new password still signs in.
+    std::string fresh = changed["idToken"];
+    EXPECT_EQ(service.Http().Get(node + fresh)->status, 200);
+    EXPECT_EQ(RunningService::ErrorMessage(service.Accounts(
+                  "signInWithPassword", {{"email", "ann@example.test"}, {"password", "secret9"}})),
+              "");
 }
 
 TEST(Accounts, RepeatedFailuresThrottleSignInForTenMinutes) {

@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "tests/server/running_service.h"
 
@@ -46,6 +50,51 @@ TEST(HostileRequests, DeeplyNestedBodiesAreRefusedAndTheServiceGoesOn) {
                                      "application/json");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->status, 200);
+}
+
+// A connection that has sent the start of a request and stops there.
+class StalledConnection {
+  public:
+    StalledConnection(int port, const std::string& start) {
+        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        _connected = ::connect(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::send(_fd, start.data(), start.size(), MSG_NOSIGNAL) ==
+                         static_cast<ssize_t>(start.size());
+    }
+    ~StalledConnection() { ::close(_fd); }
+    StalledConnection(const StalledConnection&) = delete;
+    StalledConnection& operator=(const StalledConnection&) = delete;
+    bool Connected() const { return _connected; }
+
+  private:
+    int _fd = -1;
+    bool _connected = false;
+};
+
+TEST(HostileRequests, SlowClientsLeaveRoomForHonestOnes) {
+    RunningService service;
+    auto ann = service.SignUp("ann@example.test");
+    const std::string slowBody = "PUT /users/" + ann.uid + "/x.json?auth=" + ann.idToken +
+                                 " HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n[1,";
+    std::vector<std::unique_ptr<StalledConnection>> stalled;
+    for (int i = 0; i < 200; ++i) {
+        stalled.push_back(std::make_unique<StalledConnection>(service.Service().Port(),
+                                                              i % 2 ? std::string("G") : slowBody));
+        ASSERT_TRUE(stalled.back()->Connected());
+    }
+    // Each of these would have held a request thread for as long as it lasted.
+    for (int i = 0; i < 40; ++i) {
+        auto reply = service.Http().Get("/users/" + ann.uid + ".json?auth=" + ann.idToken);
+        ASSERT_TRUE(reply) << "request " << i;
+        EXPECT_EQ(reply->status, 200);
+    }
+    // A service stopping does not wait for them either.
+    service.Restart();
+    EXPECT_EQ(service.Http().Get("/users/" + ann.uid + ".json?auth=" + ann.idToken)->status, 200);
 }
 
 }  // namespace

@@ -1,32 +1,19 @@
 #include "platform/backend/rest/private_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdint>
 #include <fstream>
+#include <span>
 #include <sstream>
+
+#include "protocol/atomic_file.h"
 
 namespace backend {
 
 bool WritePrivateFile(const std::filesystem::path& path, const std::string& text) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    auto temporary = path;
-    temporary += ".tmp";
-    // Owner-only before anything goes in.
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool written = ::fchmod(fd, 0600) == 0 &&
-                   ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                   ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (written) std::filesystem::rename(temporary, path, ec);
-    if (!written || ec) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    return !protocol::WriteFileAtomically(path, bytes, protocol::FileAccess::OwnerOnly);
 }
 
 std::optional<std::string> ReadPrivateFile(const std::filesystem::path& path) {

@@ -164,6 +164,26 @@ glm::vec2 EdgePoint(float angle) {
     return glm::vec2(0.5f) + direction * reach;
 }
 
+// Corners at their size, edges and middle stretched.
+void DrawSliced(Batch& batch, const Image& image, const Quad& quad, Color color) {
+    const Rect local = image.GetRectTransform()->GetRect();
+    const float border = image.SliceBorder();
+    const glm::vec2 part = glm::min(glm::vec2(border) / local.Size(), glm::vec2(0.5f));
+    const glm::vec2 texels =
+        glm::min(glm::vec2(border) / glm::vec2(image.Sprite().Width(), image.Sprite().Height()),
+                 glm::vec2(0.5f));
+    const float xs[] = {0, part.x, 1 - part.x, 1};
+    const float ys[] = {0, part.y, 1 - part.y, 1};
+    const float us[] = {0, texels.x, 1 - texels.x, 1};
+    const float vs[] = {0, texels.y, 1 - texels.y, 1};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            Rectangle(batch, quad, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]},
+                      {us[i + 1], vs[j + 1]}, true, color);
+        }
+    }
+}
+
 void DrawImage(Batch& batch, const Image& image, const Quad& quad, const Clip& clip, Color color) {
     const float amount = image.FillAmount();
     if (amount <= 0.0f) return;
@@ -171,6 +191,10 @@ void DrawImage(Batch& batch, const Image& image, const Quad& quad, const Clip& c
     const bool rowsFromTop = texture != 0;
     if (!texture) texture = Device::Require().WhiteTexture();
     batch.Use(texture, clip);
+    if (rowsFromTop && image.SliceBorder() > 0 && amount >= 1.0f) {
+        DrawSliced(batch, image, quad, color);
+        return;
+    }
     const auto method = image.GetFillMethod();
     if (amount >= 1.0f || method != FillMethod::Radial360) {
         const glm::vec2 to = method == FillMethod::Horizontal ? glm::vec2(amount, 1.0f)

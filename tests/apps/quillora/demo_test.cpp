@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
 #include "apps/quillora/frame_pump.h"
 #include "apps/quillora/panel_journal.h"
 #include "apps/quillora/step_runner.h"
+#include "platform/engine/image_codec.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/virtual_clock.h"
 #include "quillora/core/firebase_initialize.h"
@@ -141,6 +143,26 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
     EXPECT_TRUE(Printed("my account: \"Rosa\", \"rosa@example.test\", \"Quilloras: 0\""));
     EXPECT_TRUE(Printed("type 20 characters into CreateAccount/Password"));
     EXPECT_TRUE(Printed("steps: 7 of 7 passed"));
+
+    // A screenshot at each change of the shown panels, and of each form before it is sent.
+    Lines shots;
+    for (const auto& line : PrintedLines()) {
+        if (line.starts_with("  shot ")) shots.push_back(line.substr(7));
+    }
+    ASSERT_EQ(shots.size(), 13u);
+    EXPECT_EQ(shots.front(), "shots/01-splash.png");
+    EXPECT_EQ(shots[5], "shots/06-create-account-terms.png");
+    EXPECT_EQ(shots[10], "shots/11-login-sign-in.png");
+    for (const auto& shot : shots) {
+        EXPECT_TRUE(Printed("    " + shot + "\n")) << "listed in the summary";
+        std::ifstream in(out / shot, std::ios::binary);
+        std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in), {}};
+        engine::PixelImage image;
+        std::string error;
+        ASSERT_TRUE(engine::DecodeImage(png, image, error)) << shot << ": " << error;
+        EXPECT_EQ(image.width, 1080);
+        EXPECT_EQ(image.height, 1920);
+    }
 
     EXPECT_FALSE(fs::exists(out / "stale.txt"));
     EXPECT_TRUE(fs::is_regular_file(out / "device" / "albums" / "demo_album2" / "12.jpg"))

@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "tests/support/password_rule_cases.h"
+
 namespace quillora {
 namespace {
 
@@ -117,22 +119,12 @@ TEST(InputTextValidationTest, DomainMapperGivesTheAtAndTheAsciiDomain) {
               std::nullopt);
 }
 
-TEST(InputTextValidationTest, PasswordsNeedSixUtf16Units) {
-    const struct {
-        std::string password;
-        PasswordScore score;
-    } cases[] = {
-        {"", PasswordScore::Blank},
-        {"12345", PasswordScore::Blank},
-        {"123456", PasswordScore::VeryStrong},
-        {"      ", PasswordScore::VeryStrong},
-        {"ééééé", PasswordScore::Blank},                 // 10 bytes, 5 units
-        {"😀😀a", PasswordScore::Blank},                   // 5 units
-        {"😀😀😀", PasswordScore::VeryStrong},              // 3 characters, 6 units
-        {"abc\xff\xfe\xfd", PasswordScore::VeryStrong},  // a bad byte is one unit
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(InputTextValidation::CheckPasswordStrength(c.password), c.score) << c.password;
+TEST(InputTextValidationTest, PasswordsNeedSixUtf16UnitsAsTheServiceCountsThem) {
+    EXPECT_EQ(InputTextValidation::CheckPasswordStrength(""), PasswordScore::Blank);
+    for (const auto& c : testing_support::PasswordRuleCases()) {
+        EXPECT_EQ(InputTextValidation::CheckPasswordStrength(c.password),
+                  c.longEnough ? PasswordScore::VeryStrong : PasswordScore::Blank)
+            << c.password;
     }
 }
 
