@@ -12,6 +12,7 @@
 #include "quillora/app/dynamic_link_manager.h"
 #include "quillora/core/firebase_initialize.h"
 #include "scenes/account_panels.h"
+#include "scenes/ar_objects.h"
 #include "scenes/controls.h"
 #include "scenes/shell_panels.h"
 
@@ -47,6 +48,7 @@ void BuildMainScene(engine::Scene& scene) {
     auto* accounts = managers->AddComponent<ViewAccountManager>();
     auto* startup = managers->AddComponent<MasterView>();
 
+    BuildAR(scene);
     auto* root = BuildRootCanvas(scene);
     BuildMenu(root, startup, accounts);
     BuildAccountPanels(root, accounts);
