@@ -14,6 +14,7 @@
 #include "scenes/account_panels.h"
 #include "scenes/ar_objects.h"
 #include "scenes/controls.h"
+#include "scenes/creation_panels.h"
 #include "scenes/shell_panels.h"
 
 namespace quillora::scenes {
@@ -38,6 +39,18 @@ void BuildBackend(engine::Scene& scene) {
     });
 }
 
+// The menu's "Make a book" opens the memory selection; its Back closes it.
+void BuildCreation(engine::Object* root) {
+    const SelectMemoryScreen selectMemory = BuildSelectMemory(root);
+    auto* makeBook = root->FindChild("Menu/CreateBook")->GetComponent<UIButton>();
+    makeBook->OnClick().AddListener([view = engine::WeakRef(selectMemory.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
+    });
+    selectMemory.controller->returnBack().AddListener([view = engine::WeakRef(selectMemory.view)] {
+        if (auto* screen = view.Lock()) screen->HideView();
+    });
+}
+
 }  // namespace
 
 void BuildMainScene(engine::Scene& scene) {
@@ -51,6 +64,7 @@ void BuildMainScene(engine::Scene& scene) {
     BuildAR(scene);
     auto* root = BuildRootCanvas(scene);
     BuildMenu(root, startup, accounts);
+    BuildCreation(root);
     BuildAccountPanels(root, accounts);
     BuildTutorial(root, startup, accounts);
     BuildSplash(root, startup);

@@ -7,8 +7,8 @@
 namespace quillora::scenes {
 namespace {
 
-const Lines kPanels{"Menu",   "CreateAccount",  "Login",    "MyAccount", "DeleteAccount",
-                    "LogOut", "AccountDeleted", "Tutorial", "Splash"};
+const Lines kPanels{"Menu",          "SelectMemory", "CreateAccount",  "Login",    "MyAccount",
+                    "DeleteAccount", "LogOut",       "AccountDeleted", "Tutorial", "Splash"};
 
 TEST_F(MainSceneTest, PanelsAreNestedCanvasesUnderTheRootInDrawingOrderAndStartHidden) {
     engine::SceneManager::LoadScene(kMainSceneName);
