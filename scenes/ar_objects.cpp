@@ -8,12 +8,14 @@
 #include "platform/ar/ar_raycast_manager.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/ar_session_origin.h"
+#include "platform/ar/simulated_camera.h"
 #include "platform/ar/tracked_pose_driver.h"
 #include "platform/engine/object.h"
 #include "platform/engine/render/camera.h"
 #include "platform/engine/scene.h"
 #include "quillora/ar/ar_controller.h"
 #include "quillora/ar/tracked_plane_controller.h"
+#include "scenes/recording_objects.h"
 
 namespace quillora::scenes {
 
@@ -26,6 +28,7 @@ void BuildAR(engine::Scene& scene) {
     camera->SetBackgroundColor(engine::Color::Black());
     camera->SetNearClipPlane(0.05f);
     camera->SetFarClipPlane(30.0f);
+    camera->SetCullingMask(~((1u << ar::SimulatedCamera::kRoomLayer) | (1u << kWatermarkLayer)));
 
     auto* controller = scene.CreateObject("AR")->AddComponent<ARController>();
     controller->SetSession(session->AddComponent<ar::ARSession>());

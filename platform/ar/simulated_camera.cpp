@@ -17,9 +17,6 @@ namespace ar {
 namespace {
 
 constexpr float kNear = 0.05f;
-// The device camera draws the room only: what the app puts into the scene
-// (planes, the book) is drawn over the picture, never into it.
-constexpr int kRoomLayer = 31;
 constexpr float kGrainDistance = 0.1f;
 constexpr glm::vec2 kGrainShown{0.625f, 0.625f};  // of the noise texture, per frame
 

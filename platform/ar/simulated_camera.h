@@ -23,6 +23,10 @@ namespace ar {
 
 class SimulatedCamera {
   public:
+    // The device camera draws this layer only: what the app puts into the
+    // scene (planes, the book) is drawn over the picture, never into it.
+    static constexpr int kRoomLayer = 30;
+
     SimulatedCamera() = default;
     SimulatedCamera(const SimulatedCamera&) = delete;
     SimulatedCamera& operator=(const SimulatedCamera&) = delete;
