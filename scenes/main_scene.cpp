@@ -12,8 +12,11 @@
 #include "quillora/app/dynamic_link_manager.h"
 #include "quillora/core/firebase_initialize.h"
 #include "scenes/account_panels.h"
+#include "scenes/ar_objects.h"
 #include "scenes/controls.h"
 #include "scenes/creation_panels.h"
+#include "scenes/dev_login_panel.h"
+#include "scenes/recording_objects.h"
 #include "scenes/shell_panels.h"
 
 namespace quillora::scenes {
@@ -60,13 +63,16 @@ void BuildMainScene(engine::Scene& scene) {
     auto* accounts = managers->AddComponent<ViewAccountManager>();
     auto* startup = managers->AddComponent<MasterView>();
 
+    BuildAR(scene);
     auto* root = BuildRootCanvas(scene);
     BuildMenu(root, startup, accounts);
     BuildCreation(root);
     BuildAccountPanels(root, accounts);
+    BuildDevLogin(root);
     BuildTutorial(root, startup, accounts);
     BuildSplash(root, startup);
     scene.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
+    BuildRecording(scene);
 
     // Every sign-in report: the navigator's first-report rule, then the start-up decision.
     auth->AuthStateChanged.AddListener(
