@@ -12,6 +12,7 @@
 #include "quillora/app/dynamic_link_manager.h"
 #include "quillora/core/firebase_initialize.h"
 #include "scenes/account_panels.h"
+#include "scenes/ar_objects.h"
 #include "scenes/controls.h"
 #include "scenes/creation_panels.h"
 #include "scenes/dev_login_panel.h"
@@ -62,6 +63,7 @@ void BuildMainScene(engine::Scene& scene) {
     auto* accounts = managers->AddComponent<ViewAccountManager>();
     auto* startup = managers->AddComponent<MasterView>();
 
+    BuildAR(scene);
     auto* root = BuildRootCanvas(scene);
     BuildMenu(root, startup, accounts);
     BuildCreation(root);
