@@ -104,13 +104,21 @@ void Renderer::RenderScreen() {
         return;
     }
     auto binding = device->BindScreen();
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (Camera* camera : EnabledByDepth(true)) camera->Render();
+    const auto cameras = EnabledByDepth(true);
+    // The first camera's own clear covers the screen; a second fill would cost as much.
+    if (cameras.empty() || cameras.front()->ClearFlags() != CameraClearFlags::SolidColor) {
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (Camera* camera : cameras) camera->Render();
     binding = device->BindScreen();
     render_detail::DrawInterface(binding);
+}
+
+void Renderer::Finish() {
+    if (IsStarted()) glFinish();
 }
 
 long Renderer::DrawCalls() {
