@@ -1,6 +1,7 @@
 #include "platform/engine/render/renderer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/engine/debug.h"
@@ -44,8 +45,12 @@ bool Start(std::unique_ptr<GraphicsContext> context, std::string& error) {
         Debug::LogError("Renderer: " + error);
         return false;
     }
-    if (!frameHook)
+    if (!frameHook) {
         frameHook = FrameLoop::Instance().AddStageHook(FrameStage::Rendering, RenderWindowFrame);
+        // The rasteriser's threads end with the context, before the process's
+        // last checks (the leak sanitizer stops every thread to look).
+        std::atexit(Renderer::Stop);
+    }
     return true;
 }
 
