@@ -15,6 +15,7 @@
 #include "quillora/ar/default_book.h"
 #include "quillora/core/firebase_initialize.h"
 #include "scenes/account_panels.h"
+#include "scenes/ar_objects.h"
 #include "scenes/controls.h"
 #include "scenes/creation_panels.h"
 #include "scenes/dev_login_panel.h"
@@ -73,6 +74,7 @@ void BuildMainScene(engine::Scene& scene) {
     auto* accounts = managers->AddComponent<ViewAccountManager>();
     auto* startup = managers->AddComponent<MasterView>();
 
+    BuildAR(scene);
     BuildBooks(scene);
     auto* root = BuildRootCanvas(scene);
     BuildMenu(root, startup, accounts);
