@@ -10,6 +10,9 @@
 #include "quillora/albums/album_manager.h"
 #include "quillora/app/app.h"
 #include "quillora/app/dynamic_link_manager.h"
+#include "quillora/ar/book_controller.h"
+#include "quillora/ar/book_manager.h"
+#include "quillora/ar/default_book.h"
 #include "quillora/core/firebase_initialize.h"
 #include "scenes/account_panels.h"
 #include "scenes/ar_objects.h"
@@ -55,6 +58,14 @@ void BuildCreation(engine::Object* root) {
 
 }  // namespace
 
+// The AR scene's books: the manager, with the default book below it (hidden
+// until the AR screen places it) and any custom book next to it.
+void BuildBooks(engine::Scene& scene) {
+    auto* books = scene.CreateObject("Books");
+    auto* manager = books->AddComponent<BookManager>();
+    manager->SetDefaultBook(MakeDefaultBook(books)->GetComponent<BookController>());
+}
+
 void BuildMainScene(engine::Scene& scene) {
     BuildBackend(scene);
     auto* managers = scene.CreateObject("Managers");
@@ -64,6 +75,7 @@ void BuildMainScene(engine::Scene& scene) {
     auto* startup = managers->AddComponent<MasterView>();
 
     BuildAR(scene);
+    BuildBooks(scene);
     auto* root = BuildRootCanvas(scene);
     BuildMenu(root, startup, accounts);
     BuildCreation(root);
