@@ -138,6 +138,30 @@ void ClientsWriteAndReadBack(benchmark::State& state) {
 }
 BENCHMARK(ClientsWriteAndReadBack)->Threads(32)->Iterations(2)->UseRealTime();
 
+// One GET of an album node with N children: the time per child should stay flat as N grows.
+void WideNodeRead(benchmark::State& state) {
+    auto& shared = Shared();
+    httplib::Client client("127.0.0.1", shared.service->Port());
+    client.set_read_timeout(300, 0);
+    const auto children = static_cast<int>(state.range(0));
+    const std::string album = "/albums/wide" + std::to_string(children) + ".json";
+    nlohmann::json node = nlohmann::json::object();
+    for (int i = 0; i < children; ++i) node["c" + std::to_string(i)] = i;
+    auto written = client.Patch(album + "?auth=" + shared.idToken, node.dump(), "application/json");
+    if (!written || written->status != 200) return state.SkipWithError("write failed");
+    for (auto _ : state) {
+        auto read = client.Get(album);
+        if (!read || read->status != 200) return state.SkipWithError("read failed");
+    }
+    state.SetItemsProcessed(state.iterations() * children);
+}
+BENCHMARK(WideNodeRead)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(400000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void LinkPreviewPage(benchmark::State& state) {
     auto& shared = Shared();
     httplib::Client client("127.0.0.1", shared.service->Port());

@@ -25,6 +25,7 @@ constexpr Slot kRow5{980.0f, kWide, kRow};
 constexpr Slot kRow6{1120.0f, kWide, kRow};
 constexpr Slot kRow7{1260.0f, kWide, kRow};
 constexpr Slot kRow8{1400.0f, kWide, kRow};
+constexpr Slot kStatus{1530.0f, kWide, 70.0f};
 
 constexpr engine::Color kDarkHint{1.0f, 1.0f, 1.0f, 0.5f};
 
@@ -52,6 +53,7 @@ void BuildCreateAccount(engine::Object* panel, ViewAccountManager* views) {
                Calls(views, &ViewAccountManager::ShowLoginView), kQuiet);
     MakeButton(panel, "Later", "Not now", kRow8,
                Calls(views, &ViewAccountManager::HideCreateAccountView), kQuiet);
+    screen->SetStatusText(MakeLabel(panel, "Status", "", kStatus, kDanger));
 }
 
 void BuildLogin(engine::Object* panel, ViewAccountManager* views) {
@@ -61,6 +63,7 @@ void BuildLogin(engine::Object* panel, ViewAccountManager* views) {
         MakeInputField(panel, "Email", "E-mail", kRow1, ContentType::EmailAddress));
     screen->SetInputPassword(
         MakeInputField(panel, "Password", "Password", kRow2, ContentType::Password));
+    screen->SetStatusText(MakeLabel(panel, "Status", "", kRow3, kDanger));
     MakeButton(panel, "SignIn", "Sign in", kRow4, Calls(screen, &LoginView::TrySignInAccount));
     MakeButton(panel, "Facebook", "Continue with Facebook", kRow5,
                Calls(screen, &LoginView::TryFacebookLogin), kFacebookBlue);
@@ -90,7 +93,7 @@ void BuildMyAccount(engine::Object* panel, ViewAccountManager* views) {
 
 void BuildDeleteAccount(engine::Object* panel, ViewAccountManager* views) {
     auto* screen = panel->AddComponent<DeleteAccount>();
-    MakeLabel(panel, "Title", "Delete account", kTitle, engine::Color::White());
+    auto* title = MakeLabel(panel, "Title", "Delete account", kTitle, engine::Color::White());
     MakeLabel(panel, "Subtitle", "Sign in again to confirm", kSubtitle, engine::Color::White());
     auto* email = MakeInputField(panel, "Email", "E-mail", kRow1, ContentType::EmailAddress, kDark);
     auto* password =
@@ -98,8 +101,19 @@ void BuildDeleteAccount(engine::Object* panel, ViewAccountManager* views) {
     for (auto* field : {email, password}) field->Placeholder()->SetColor(kDarkHint);
     screen->SetInputEmail(email);
     screen->SetInputPassword(password);
-    MakeButton(panel, "SignIn", "Sign in and delete", kRow4,
-               Calls(screen, &DeleteAccount::TrySignInAccount), kDanger);
+    auto* signIn = MakeButton(panel, "SignIn", "Sign in and delete", kRow4,
+                              Calls(screen, &DeleteAccount::TrySignInAccount), kDanger);
+    // The same re-sign-in confirms an account change the service wants it for.
+    screen->OnPurposeChanged().AddListener(
+        [title = engine::WeakRef(title),
+         label = engine::WeakRef(
+             signIn->GetObject()->FindChild("Label")->GetComponent<engine::Text>())](bool change) {
+            if (auto* text = title.Lock())
+                text->SetText(change ? "Save changes" : "Delete account");
+            if (auto* text = label.Lock()) {
+                text->SetText(change ? "Sign in and save" : "Sign in and delete");
+            }
+        });
     MakeButton(panel, "Facebook", "Continue with Facebook", kRow5,
                Calls(screen, &DeleteAccount::TryFacebookLogin), kFacebookBlue);
     MakeButton(panel, "Cancel", "Cancel", kRow7,

@@ -14,17 +14,20 @@ harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
   for dir in fuzz/*/; do [ -d "$dir/corpus" ] && harnesses+=("$(basename "$dir")"); done
 fi
+root=$PWD
 mkdir -p build/fuzz/crashes
 for name in "${harnesses[@]}"; do
-  work=build/fuzz/work/$name
-  mkdir -p "$work"
+  work=$root/build/fuzz/work/$name
+  logs=$root/build/fuzz/logs/$name
+  mkdir -p "$work" "$logs"
   echo "== $name: $runs inputs on $jobs jobs"
-  # Each job runs its share; together they make the requested count.
-  ./build/fuzz/fuzz/$name/fuzz_$name "$work" "fuzz/$name/corpus" \
-    -runs=$((runs / jobs)) -jobs="$jobs" -workers="$jobs" -max_len=65536 -timeout=10 \
-    -rss_limit_mb=2048 -artifact_prefix=build/fuzz/crashes/$name- -print_final_stats=1 \
-    >"build/fuzz/$name.log" 2>&1 || echo "$name: stopped, see build/fuzz/$name.log"
-  grep -h "stat::number_of_executed_units" fuzz-*.log 2>/dev/null |
+  # Each job runs its share; together they make the requested count. libFuzzer
+  # writes a log a job into the folder it runs in.
+  (cd "$logs" && rm -f fuzz-*.log &&
+    "$root/build/fuzz/fuzz/$name/fuzz_$name" "$work" "$root/fuzz/$name/corpus" \
+      -runs=$((runs / jobs)) -jobs="$jobs" -workers="$jobs" -max_len=65536 -timeout=10 \
+      -rss_limit_mb=2048 -artifact_prefix="$root/build/fuzz/crashes/$name-" \
+      -print_final_stats=1 >/dev/null 2>&1) || echo "$name: stopped, see $logs"
+  grep -h "stat::number_of_executed_units" "$logs"/fuzz-*.log 2>/dev/null |
     awk -v n="$name" '{s += $2} END {print n ": " s " inputs"}'
-  mkdir -p build/fuzz/logs && mv fuzz-*.log build/fuzz/logs/ 2>/dev/null || true
 done

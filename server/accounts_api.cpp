@@ -295,7 +295,8 @@ AccountsApi::Json AccountsApi::Update(const Json& request, httplib::Response& re
     }
     // New credentials end every other session, as a stolen password's would.
     if (credentials)
-        _setup.accounts.RevokeRefreshTokens(caller.uid, HashSecret(refresh.value_or("")));
+        _setup.accounts.RevokeSessions(caller.uid, HashSecret(refresh.value_or("")),
+                                       _setup.clock.NowSeconds());
     return reply;
 }
 

@@ -6,14 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/outside_json.h"
+
 namespace server {
 
-// Outside JSON nested deeper than this is refused while it is parsed: our data
-// needs far less, and copying or dumping a value recurses once per level.
-inline constexpr int kMaxJsonDepth = 32;
-
-// Parses outside JSON; discarded when malformed or nested past kMaxJsonDepth.
-nlohmann::json ParseJson(std::string_view text);
+using protocol::ParseJson;
 
 std::optional<std::string> GetString(const nlohmann::json& object, std::string_view key);
 std::optional<bool> GetBool(const nlohmann::json& object, std::string_view key);

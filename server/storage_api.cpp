@@ -193,11 +193,15 @@ void StorageApi::Get(const httplib::Request& req, httplib::Response& res) {
     auto file = _setup.files.Find(name);
     bool tokenMatches = file && req.has_param("token") &&
                         SecretEquals(req.get_param_value("token"), file->downloadToken);
+    // The album's owner reads with an ID token alone, as with the metadata below.
+    bool owner = !uid.empty() && segments.size() >= 3 && segments[0] == "albums" &&
+                 _setup.owners.Owner(segments[1]) == uid;
     if (req.get_param_value("alt") == "media") {
-        if (!tokenMatches) return ReplyPlainError(res, 404, "No such object");
+        if (!tokenMatches && !owner) return ReplyPlainError(res, 404, "No such object");
+        if (!file) return ReplyPlainError(res, 404, "No such object");
         auto in = std::make_shared<std::ifstream>(file->blob, std::ios::binary);
         if (!*in) return ReplyPlainError(res, 404, "No such object");
-        // The status stays unset so that the HTTP library answers 206 for a range.
+        // The status stays unset so that the HTTP layer answers 206 for a range.
         res.set_content_provider(
             file->size, file->contentType,
             [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
@@ -210,8 +214,6 @@ void StorageApi::Get(const httplib::Request& req, httplib::Response& res) {
         return;
     }
     // Metadata: for a download token's holder or the album's owner.
-    bool owner = !uid.empty() && segments.size() >= 3 && segments[0] == "albums" &&
-                 _setup.owners.Owner(segments[1]) == uid;
     if (!tokenMatches && !owner) {
         return ReplyPlainError(res, uid.empty() && !req.has_param("token") ? 401 : 403,
                                "Permission denied");

@@ -72,7 +72,7 @@ bool TreeStore::Open(const std::filesystem::path& file, const Logger& logger, st
     return _db.Open(file, kSchema, logger, error);
 }
 
-nlohmann::json TreeStore::Read(const TreePath& path) {
+std::optional<nlohmann::json> TreeStore::Read(const TreePath& path) {
     std::string prefix = Join(path);
     nlohmann::json root;
     std::lock_guard lock(_mutex);
@@ -83,10 +83,14 @@ nlohmann::json TreeStore::Read(const TreePath& path) {
     }
     auto below = _db.Query("SELECT path, value FROM tree_leaves WHERE path > ?1 AND path < ?2");
     below.Bind(1, prefix + "/").Bind(2, RangeEnd(prefix));
+    std::size_t bytes = 0;
     while (below.Step()) {
         std::string leafPath = below.Text(0);
+        std::string leaf = below.Text(1);
+        bytes += leafPath.size() + leaf.size();
+        if (bytes > kMaxReadBytes) return std::nullopt;
         Place(root, std::string_view(leafPath).substr(prefix.size()),
-              nlohmann::json::parse(below.Text(1), nullptr, false));
+              nlohmann::json::parse(leaf, nullptr, false));
     }
     RestoreArrays(root);
     return root;

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,17 @@ namespace server {
 
 using TreePath = std::vector<std::string>;
 
+// One read is bounded so that a wide node cannot hold the store for long.
+inline constexpr std::size_t kMaxReadBytes = 16 << 20;
+
 class TreeStore {
   public:
     bool Open(const std::filesystem::path& file, const Logger& logger, std::string* error);
 
     // null when nothing is stored at or below the path. Objects whose keys are
-    // exactly 0..n-1 come back as arrays, as they were written.
-    nlohmann::json Read(const TreePath& path);
+    // exactly 0..n-1 come back as arrays, as they were written. nullopt when it
+    // is more than one read may return (kMaxReadBytes of paths and leaves).
+    std::optional<nlohmann::json> Read(const TreePath& path);
     // Replaces the node; null or {} removes it.
     bool Write(const TreePath& path, const nlohmann::json& value);
     // Replaces each named descendant, all or none.

@@ -1,4 +1,5 @@
 #include "platform/backend/data_snapshot.h"
+#include "protocol/outside_json.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -42,7 +43,7 @@ DataSnapshot::DataSnapshot(std::string key, std::shared_ptr<const nlohmann::json
     : _key(std::move(key)), _root(std::move(root)), _node(IsPresent(node) ? node : nullptr) {}
 
 DataSnapshot DataSnapshot::FromJson(std::string key, std::string_view jsonText) {
-    auto value = nlohmann::json::parse(jsonText, nullptr, false);
+    auto value = protocol::ParseJson(jsonText);
     if (value.is_discarded()) throw std::invalid_argument("not a JSON value");
     return FromValue(std::move(key), std::move(value));
 }

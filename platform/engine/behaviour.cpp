@@ -1,6 +1,7 @@
 #include "platform/engine/behaviour.h"
 
 #include "platform/engine/debug.h"
+#include "platform/engine/guarded_call.h"
 #include "platform/engine/object.h"
 #include "platform/engine/routine_scheduler.h"
 #include "platform/engine/scene.h"
@@ -27,10 +28,14 @@ bool Behaviour::IsActiveAndEnabled() const {
 
 void Behaviour::Refresh() {
     Object* object = GetObject();
+    auto guarded = [this](void (Behaviour::*callback)(), const char* name) {
+        detail::GuardedCall([&] { (this->*callback)(); },
+                            [&] { return std::string(name) + " on " + Name(); });
+    };
     auto active = [&] { return !IsMarked() && object->ActiveInHierarchy(); };
     if (!_awoken && active()) {
         _awoken = true;
-        Awake();
+        guarded(&Behaviour::Awake, "Awake");
     }
     bool wanted = _enabled && active();
     if (wanted && !_enabledApplied) {
@@ -39,11 +44,11 @@ void Behaviour::Refresh() {
             _startQueued = true;
             object->GetScene()->QueueStart(this);
         }
-        OnEnable();
+        guarded(&Behaviour::OnEnable, "OnEnable");
     } else if (!wanted && _enabledApplied) {
         _enabledApplied = false;
         StopAllCoroutines();
-        OnDisable();
+        guarded(&Behaviour::OnDisable, "OnDisable");
     }
 }
 

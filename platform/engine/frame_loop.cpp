@@ -1,6 +1,7 @@
 #include "platform/engine/frame_loop.h"
 
 #include "platform/engine/debug.h"
+#include "platform/engine/guarded_call.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/main_thread_queue.h"
 #include "platform/engine/routine_scheduler.h"
@@ -23,7 +24,12 @@ void FrameLoop::RunFrame() {
             "RunFrame: a frame is running already; waits are co_await, not nested frames");
         return;
     }
-    _inFrame = true;
+    // Whatever escapes a stage, the next frame must still be allowed to run.
+    struct InFrameGuard {
+        bool& flag;
+        explicit InFrameGuard(bool& f) : flag(f) { flag = true; }
+        ~InFrameGuard() { flag = false; }
+    } inFrame(_inFrame);
     auto& routines = detail::RoutineScheduler::Instance();
     auto& scene = SceneManager::ActiveScene();
     Time::BeginFrame();
@@ -42,7 +48,6 @@ void FrameLoop::RunFrame() {
     MainThreadQueue::Instance().Drain();
     scene.ProcessDestroyQueue();
     SceneManager::RunPendingLoad();
-    _inFrame = false;
 }
 
 void FrameLoop::RunFrames(int count) {
@@ -64,7 +69,7 @@ void FrameLoop::RunHooks(FrameStage stage) {
     for (std::size_t i = 0; i < count && i < _hooks.size(); ++i) {
         if (_hooks[i].stage != stage) continue;
         auto run = _hooks[i].run;
-        run();
+        detail::GuardedCall(run, [] { return std::string("Frame stage hook"); });
     }
 }
 

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/engine/guarded_call.h"
+
 namespace engine {
 
 MainThreadQueue& MainThreadQueue::Instance() {
@@ -24,7 +26,9 @@ std::size_t MainThreadQueue::Drain() {
         std::lock_guard lock(_mutex);
         batch.swap(_work);
     }
-    for (auto& work : batch) work();
+    for (auto& work : batch) {
+        detail::GuardedCall(work, [] { return std::string("Main-thread work"); });
+    }
     return batch.size();
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/debug.h"
+#include "platform/engine/guarded_call.h"
 
 namespace engine {
 
@@ -73,7 +74,8 @@ void Scene::RunStarts() {
         behaviour->_startQueued = false;
         if (behaviour->_started || !behaviour->_enabledApplied || behaviour->IsMarked()) continue;
         behaviour->_started = true;
-        behaviour->Start();
+        detail::GuardedCall([&] { behaviour->Start(); },
+                            [&] { return "Start on " + behaviour->Name(); });
     }
     _startQueue.clear();
 }
@@ -83,7 +85,8 @@ void Scene::RunUpdates() {
     std::size_t count = _behaviours.size();
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = _behaviours[i];
-        if (b->_started && b->_enabledApplied && !b->IsMarked()) b->Update();
+        if (!b->_started || !b->_enabledApplied || b->IsMarked()) continue;
+        detail::GuardedCall([b] { b->Update(); }, [b] { return "Update on " + b->Name(); });
     }
 }
 
@@ -91,7 +94,8 @@ void Scene::RunLateUpdates() {
     std::size_t count = _behaviours.size();
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = _behaviours[i];
-        if (b->_started && b->_enabledApplied && !b->IsMarked()) b->LateUpdate();
+        if (!b->_started || !b->_enabledApplied || b->IsMarked()) continue;
+        detail::GuardedCall([b] { b->LateUpdate(); }, [b] { return "LateUpdate on " + b->Name(); });
     }
 }
 
@@ -117,7 +121,7 @@ void Scene::ProcessDestroyQueue() {
     auto destroyBehaviour = [](Behaviour* b) {
         if (!b->_awoken || b->_destroyCalled) return;
         b->_destroyCalled = true;
-        b->OnDestroy();
+        detail::GuardedCall([b] { b->OnDestroy(); }, [b] { return "OnDestroy on " + b->Name(); });
     };
     while (true) {
         if (nextObject < _pendingObjects.size()) {

@@ -1,4 +1,5 @@
 #include "platform/social/dev_identity_login.h"
+#include "protocol/outside_json.h"
 
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -21,7 +22,7 @@ LoginResult Failed(std::string error) {
 LoginResult ResultOf(const backend::HttpResponse& response) {
     if (response.status == 0)
         return Failed("The identity provider could not be reached (" + response.error + ")");
-    auto json = nlohmann::json::parse(response.body, nullptr, false);
+    auto json = protocol::ParseJson(response.body);
     if (!response.Ok()) {
         std::string message = "HTTP status " + std::to_string(response.status);
         if (json.is_object() && json.contains("error")) message = json["error"].dump();

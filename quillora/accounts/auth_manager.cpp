@@ -91,18 +91,22 @@ std::shared_ptr<backend::User> SignedInUser(const UserTask& task, const std::str
 }
 
 // One update of UpdateUserInfo with its logging; the returned task ends,
-// completed, once the outcome is logged.
-Task<void> Logged(const Task<void>& update, std::string request, std::string success) {
-    return update.ContinueWithOnMainThread(
-        [request = std::move(request), success = std::move(success)](const Task<void>& task) {
-            if (task.IsCanceled()) {
-                Debug::LogError(request + " was canceled.");
-            } else if (task.IsFaulted()) {
-                Debug::LogError(request + " encountered an error: " + FailureText(task));
-            } else {
-                Debug::Log(success);
-            }
-        });
+// completed, once the outcome is logged and a refusal's code handed to `refused`.
+Task<void> Logged(const Task<void>& update, std::string request, std::string success,
+                  std::function<void(AuthError)> refused) {
+    return update.ContinueWithOnMainThread([request = std::move(request),
+                                            success = std::move(success),
+                                            refused = std::move(refused)](const Task<void>& task) {
+        if (task.IsCanceled()) {
+            Debug::LogError(request + " was canceled.");
+        } else if (task.IsFaulted()) {
+            Debug::LogError(request + " encountered an error: " + FailureText(task));
+        } else {
+            Debug::Log(success);
+            return;
+        }
+        refused(AuthManager::TryGetErrorCode(task.Exception().get()));
+    });
 }
 
 void SignInWithFacebookToken(const std::string& token, AuthManager::SignInCallback callback) {
@@ -277,36 +281,58 @@ void AuthManager::DeleteAccount(DeleteCallback callback) {
         });
 }
 
+bool AuthManager::UserInfoUpdate::NeedsRecentLogin() const {
+    for (const auto& refused : {email, name, password}) {
+        if (refused == AuthError::RequiresRecentLogin) return true;
+    }
+    return false;
+}
+
 void AuthManager::UpdateUserInfo(const std::string& email, const std::string& name,
                                  const std::string& password, std::function<void()> callback) {
+    UpdateUserInfo(email, name, password,
+                   UpdateCallback([callback = std::move(callback)](const UserInfoUpdate&) {
+                       if (callback) callback();
+                   }));
+}
+
+void AuthManager::UpdateUserInfo(const std::string& email, const std::string& name,
+                                 const std::string& password, UpdateCallback callback) {
+    auto outcome = std::make_shared<UserInfoUpdate>();
+    auto refused = [outcome](std::optional<AuthError> UserInfoUpdate::*change) {
+        return [outcome, change](AuthError error) { (*outcome).*change = error; };
+    };
     std::vector<Task<void>> updates;
     if (auto user = CurrentUser()) {
         const bool byPassword = user->ProviderId() == backend::EmailAuthProvider::ProviderId;
         if (byPassword && user->Email() != email) {
             updates.push_back(Logged(user->UpdateEmailAsync(email), "UpdateEmailAsync",
-                                     "User email updated successfully."));
+                                     "User email updated successfully.",
+                                     refused(&UserInfoUpdate::email)));
         }
         if (user->DisplayName() != name) {
             updates.push_back(Logged(user->UpdateUserProfileAsync({name}), "UpdateUserProfileAsync",
-                                     "User profile updated successfully."));
+                                     "User profile updated successfully.",
+                                     refused(&UserInfoUpdate::name)));
         }
         // "" keeps the password: the account screen sends one only when the
         // user typed it, so its mask never becomes the password.
         if (byPassword && !password.empty()) {
             updates.push_back(Logged(user->UpdatePasswordAsync(password), "UpdatePasswordAsync",
-                                     "User password updated successfully."));
+                                     "User password updated successfully.",
+                                     refused(&UserInfoUpdate::password)));
         }
     } else {
         // Screens offer this only while signed in; the callback still comes.
         Debug::LogError("UpdateUserInfo: nobody is signed in");
     }
     backend::WhenAll(std::move(updates))
-        .ContinueWithOnMainThread([callback = std::move(callback)](const Task<void>&) {
+        .ContinueWithOnMainThread([outcome, callback = std::move(callback)](const Task<void>&) {
             if (auto user = CurrentUser()) {
                 SignedInState::SetUserEmail(user->Email());
                 SignedInState::SetUserName(user->DisplayName());
             }
-            if (callback) callback();
+            if (callback) callback(*outcome);
         });
 }
 

@@ -8,6 +8,7 @@
 // Every operation starts its request and returns at once; callbacks run later
 // on the main thread. Nothing is thrown to the caller: failures are logged.
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -58,11 +59,28 @@ class AuthManager : public engine::Behaviour {
     // registry. No call back when nobody is signed in; false when the service
     // refused (it may want a recent sign-in).
     static void DeleteAccount(DeleteCallback callback);
+    // What the service answered to each change of UpdateUserInfo: the code of
+    // a refused one (None when cancelled without a code), nothing for a change
+    // that was made or not asked for.
+    struct UserInfoUpdate {
+        std::optional<AuthError> email;
+        std::optional<AuthError> name;
+        std::optional<AuthError> password;
+
+        bool Refused() const { return email || name || password; }
+        // The service asks for a recent sign-in before e-mail and password changes.
+        bool NeedsRecentLogin() const;
+    };
+    using UpdateCallback = std::function<void(const UserInfoUpdate&)>;
+
     // Changes what differs or applies (the e-mail and password of e-mail
     // accounts only; an empty password keeps the one in force), then refreshes
     // UserEmail and UserName and calls back, whatever the outcomes.
     static void UpdateUserInfo(const std::string& email, const std::string& name,
                                const std::string& password, std::function<void()> callback);
+    // The same, telling the caller which changes were refused.
+    static void UpdateUserInfo(const std::string& email, const std::string& name,
+                               const std::string& password, UpdateCallback callback);
 
     // The service's code in a failed request's exception: an aggregate whose
     // first inner exception that is, or directly wraps, the service's own one.

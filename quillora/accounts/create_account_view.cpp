@@ -39,12 +39,14 @@ void CreateAccountView::Start() {
 }
 
 void CreateAccountView::OnShow() {
+    ClearStatus(_statusText.Lock());
     for (auto* field : {_inputName.Lock(), _inputEmail.Lock(), _inputPassword.Lock()}) {
         ResetField(field, kNormalLook);
     }
 }
 
 void CreateAccountView::TryCreateAccount() {
+    ClearStatus(_statusText.Lock());
     const std::string name = TextOf(_inputName);
     const std::string email = TextOf(_inputEmail);
     const std::string password = TextOf(_inputPassword);
@@ -69,7 +71,7 @@ void CreateAccountView::TryCreateAccount() {
     }
     if (!valid) return;
     AuthManager::RegistNewUser(name, email, password,
-                               SignInResultHandler(_inputEmail, _inputPassword));
+                               SignInResultHandler(_inputEmail, _inputPassword, _statusText));
 }
 
 void CreateAccountView::TryFacebookLogin() {
@@ -78,7 +80,8 @@ void CreateAccountView::TryFacebookLogin() {
         MarkToggleWrong();
         return;
     }
-    AuthManager::FacebookLogin(SignInResultHandler(_inputEmail, _inputPassword));
+    ClearStatus(_statusText.Lock());
+    AuthManager::FacebookLogin(SignInResultHandler(_inputEmail, _inputPassword, _statusText));
 }
 
 void CreateAccountView::MarkToggleWrong() {

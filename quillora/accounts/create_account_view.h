@@ -23,6 +23,8 @@ class CreateAccountView : public engine::Behaviour {
     void SetInputPassword(engine::InputField* field) { _inputPassword = field; }
     void SetToggleText(engine::Text* label) { _toggleText = label; }
     void SetToggle(engine::Toggle* toggle) { _toggle = toggle; }
+    // The line that tells failures no field can show; emptied when shown and at each try.
+    void SetStatusText(engine::Text* label) { _statusText = label; }
 
   protected:
     void Start() override;
@@ -37,6 +39,7 @@ class CreateAccountView : public engine::Behaviour {
     engine::WeakRef<engine::InputField> _inputPassword;
     engine::WeakRef<engine::Text> _toggleText;
     engine::WeakRef<engine::Toggle> _toggle;
+    engine::WeakRef<engine::Text> _statusText;
     engine::ScopedConnection _showSubscription;
     engine::ScopedConnection _toggleSubscription;
     engine::ScopedConnection _touchSubscriptions[3];

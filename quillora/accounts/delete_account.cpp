@@ -1,5 +1,7 @@
 #include "quillora/accounts/delete_account.h"
 
+#include <utility>
+
 #include "platform/engine/debug.h"
 #include "quillora/accounts/view_account_manager.h"
 #include "quillora/ui/ui_view.h"
@@ -40,8 +42,24 @@ void DeleteAccount::TryFacebookLogin() {
     AuthManager::FacebookLogin(ResultHandler());
 }
 
+void DeleteAccount::SetChangeToApply(std::function<void()> apply) {
+    const bool wasChange = static_cast<bool>(_changeToApply);
+    _changeToApply = std::move(apply);
+    if (wasChange != static_cast<bool>(_changeToApply)) {
+        _onPurposeChanged.Invoke(static_cast<bool>(_changeToApply));
+    }
+}
+
 AuthManager::SignInCallback DeleteAccount::ResultHandler() {
-    return [](bool success, AuthError) {
+    return [self = engine::WeakRef(this)](bool success, AuthError) {
+        auto* panel = self.Lock();
+        if (success && panel && panel->_changeToApply) {
+            auto apply = std::exchange(panel->_changeToApply, {});
+            panel->_onPurposeChanged.Invoke(false);
+            if (auto* views = ViewAccountManager::Instance()) views->HideDeleteAccount();
+            apply();
+            return;
+        }
         if (success) {
             AuthManager::DeleteAccount(OnDeleted);
             return;

@@ -8,17 +8,22 @@ namespace quillora {
 
 void LoginView::Start() {
     if (auto* view = GetComponent<UIView>()) {
-        _showSubscription = view->OnShow().Connect([this] { _form.Reset(); });
+        _showSubscription = view->OnShow().Connect([this] {
+            _form.Reset();
+            ClearStatus(_statusText.Lock());
+        });
     }
     _form.RestoreLooksOnTouch();
 }
 
 void LoginView::TrySignInAccount() {
-    _form.TrySignIn(SignInResultHandler(_form.Email(), _form.Password()));
+    ClearStatus(_statusText.Lock());
+    _form.TrySignIn(SignInResultHandler(_form.Email(), _form.Password(), _statusText));
 }
 
 void LoginView::TryFacebookLogin() {
-    AuthManager::FacebookLogin(SignInResultHandler(_form.Email(), _form.Password()));
+    ClearStatus(_statusText.Lock());
+    AuthManager::FacebookLogin(SignInResultHandler(_form.Email(), _form.Password(), _statusText));
 }
 
 }  // namespace quillora

@@ -6,6 +6,7 @@
 #include "platform/engine/ui/text.h"
 #include "quillora/accounts/auth_manager.h"
 #include "quillora/accounts/field_look.h"
+#include "quillora/accounts/input_text_validation.h"
 #include "quillora/accounts/view_account_manager.h"
 #include "quillora/albums/album_manager.h"
 #include "quillora/ui/ui_view.h"
@@ -25,6 +26,8 @@ void MyAccountView::Start() {
         _passwordSubscriptions[2] =
             password->OnEndEdit().Connect([this](const std::string&) { OnPasswordEdited(); });
     }
+    _touchSubscriptions[0] = RestoreLookOnTouch(_inputEmail.Lock(), kNormalLook);
+    _touchSubscriptions[1] = RestoreLookOnTouch(_inputPassword.Lock(), kNormalLook);
     SetNameReadOnly(true);
 }
 
@@ -58,10 +61,53 @@ void MyAccountView::SaveChanges() {
         return input ? input->GetText() : std::string();
     };
     const std::string password = _passwordTyped ? text(_inputPassword) : std::string();
-    AuthManager::UpdateUserInfo(text(_inputEmail), text(_inputName), password,
-                                [self = engine::WeakRef(this)] {
-                                    if (auto* view = self.Lock()) view->Fill();
+    // The service would refuse it as weak; say so before anything is sent.
+    if (!password.empty() && InputTextValidation::CheckPasswordStrength(password) ==
+                                 InputTextValidation::PasswordScore::Blank) {
+        SetLook(_inputPassword.Lock(), kWrongLook);
+        return;
+    }
+    Apply(text(_inputEmail), text(_inputName), password);
+}
+
+void MyAccountView::Apply(const std::string& email, const std::string& name,
+                          const std::string& password) {
+    AuthManager::UpdateUserInfo(email, name, password,
+                                [self = engine::WeakRef(this), email, name,
+                                 password](const AuthManager::UserInfoUpdate& update) {
+                                    auto* view = self.Lock();
+                                    if (!view) return;
+                                    view->ShowOutcome(update);
+                                    if (!update.NeedsRecentLogin()) return;
+                                    if (auto* views = ViewAccountManager::Instance()) {
+                                        views->ShowReSignInForChange([self, email, name, password] {
+                                            if (auto* again = self.Lock())
+                                                again->Apply(email, name, password);
+                                        });
+                                    }
                                 });
+}
+
+void MyAccountView::ShowOutcome(const AuthManager::UserInfoUpdate& update) {
+    auto* name = _inputName.Lock();
+    auto* email = _inputEmail.Lock();
+    auto* password = _inputPassword.Lock();
+    if (name) name->SetTextWithoutNotify(AuthManager::UserName());
+    // A change waiting for a recent sign-in is not wrong: it keeps its text unmarked.
+    auto refused = [](const std::optional<AuthError>& change) {
+        return change && change != AuthError::RequiresRecentLogin;
+    };
+    if (!update.email) {
+        if (email) email->SetTextWithoutNotify(AuthManager::UserEmail());
+    } else if (refused(update.email)) {
+        SetLook(email, kWrongLook);
+    }
+    if (!update.password) {
+        if (password) password->SetTextWithoutNotify(kPasswordMask);
+        _passwordTyped = false;
+    } else if (refused(update.password)) {
+        SetLook(password, kWrongLook);
+    }
 }
 
 void MyAccountView::TryDeleteAccount() {

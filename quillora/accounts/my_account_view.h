@@ -7,6 +7,12 @@
 // otherwise it passes "" (keep the password), so the mask can never become the
 // account's password, even when it is saved unchanged. Touching the masked
 // field empties it for typing; leaving it empty puts the mask back.
+//
+// A save is checked before it is sent (a new password needs six characters)
+// and its answer is shown: a refused e-mail or password is marked wrong and
+// keeps what the user typed, so neither the mask nor the old e-mail suggests
+// it was saved. A change refused for want of a recent sign-in goes through
+// the re-sign-in panel and is then applied.
 #include <string>
 
 #include "platform/engine/behaviour.h"
@@ -14,6 +20,7 @@
 #include "platform/engine/ui/input_field.h"
 #include "platform/engine/ui/text.h"
 #include "platform/engine/weak_ref.h"
+#include "quillora/accounts/auth_manager.h"
 
 namespace quillora {
 
@@ -44,6 +51,8 @@ class MyAccountView : public engine::Behaviour {
     void SetLooks() const;
     void OnPasswordTouched();
     void OnPasswordEdited();
+    void Apply(const std::string& email, const std::string& name, const std::string& password);
+    void ShowOutcome(const AuthManager::UserInfoUpdate& update);
 
     engine::WeakRef<engine::InputField> _inputName;
     engine::WeakRef<engine::InputField> _inputEmail;
@@ -53,6 +62,7 @@ class MyAccountView : public engine::Behaviour {
     engine::ScopedConnection _showSubscription;
     engine::ScopedConnection _hideSubscription;
     engine::ScopedConnection _passwordSubscriptions[3];
+    engine::ScopedConnection _touchSubscriptions[2];
 };
 
 }  // namespace quillora

@@ -1,6 +1,7 @@
 #include "quillora/accounts/view_account_manager.h"
 
 #include "quillora/accounts/auth_manager.h"
+#include "quillora/accounts/delete_account.h"
 
 namespace quillora {
 namespace {
@@ -50,7 +51,15 @@ void ViewAccountManager::ShowAccountDeletedView() {
 }
 
 void ViewAccountManager::ShowDeleteAccount() {
-    Show(_deleteAccount);
+    ShowReSignInForChange({});
+}
+
+void ViewAccountManager::ShowReSignInForChange(std::function<void()> apply) {
+    auto* panel = _deleteAccount.Lock();
+    if (!panel) return;
+    if (auto* screen = panel->GetComponent<DeleteAccount>())
+        screen->SetChangeToApply(std::move(apply));
+    panel->ShowView();
 }
 
 void ViewAccountManager::ShowMyAccountView() {

@@ -2,6 +2,8 @@
 // The one place through which the app opens and closes the six account
 // panels: create account, login, my account, account deleted, log out and
 // delete account. A panel that the screen design did not set is skipped.
+#include <functional>
+
 #include "platform/engine/behaviour.h"
 #include "platform/engine/weak_ref.h"
 #include "quillora/ui/ui_view.h"
@@ -18,6 +20,9 @@ class ViewAccountManager : public engine::Behaviour {
     void ShowLoginView();
     void ShowAccountDeletedView();
     void ShowDeleteAccount();
+    // The same re-sign-in, for a change the service refused for want of a
+    // recent sign-in: `apply` runs after the sign-in instead of the deletion.
+    void ShowReSignInForChange(std::function<void()> apply);
     // Signed in: shows the my-account panel; otherwise hides the create-account panel.
     void ShowMyAccountView();
     // Signs out, then shows the log-out panel if it is not shown.

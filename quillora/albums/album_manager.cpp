@@ -67,7 +67,11 @@ void AlbumManager::DeleteAlbumTemp() {
 }
 
 void AlbumManager::UploadAlbumDeeplinkToUser() {
-    if (!_albumTemp) return;
+    // Only a received album waits here for its viewer link. A creator's album
+    // in the slot is still being designed or uploaded: linking it as a viewer
+    // would race its creator link, and moving it would pull it from under the
+    // creation screens.
+    if (!_albumTemp || _albumTemp->UserTypeStr() != "viewer") return;
     try {
         DatabaseManager::AddAlbumToUser(SignedInState::UserId(), _albumTemp->Id(), "viewer");
         AlbumTempToList();

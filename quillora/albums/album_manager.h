@@ -45,8 +45,9 @@ class AlbumManager : public engine::Behaviour {
     // Removes the temporary album from the registry and empties the slot; an
     // album that is not in the registry stays in the slot.
     void DeleteAlbumTemp();
-    // Links a pending temporary album to the signed-in user as a viewer and
-    // stores it in the registry.
+    // Links a pending received (viewer) temporary album to the signed-in user
+    // as a viewer and stores it in the registry; a creator album in the slot
+    // is left alone.
     void UploadAlbumDeeplinkToUser();
     // Merges the user's albums from the cloud database: `callback` first
     // (the registry does not hold the new records yet), then the merge, then

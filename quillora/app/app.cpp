@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kMicKey = "mic";
 constexpr const char* kAndroidRecordAudio = "android.permission.RECORD_AUDIO";
 constexpr const char* kIosMicrophone = "microphone";
+constexpr const char* kDesktopMicrophone = "microphone";
 
 }  // namespace
 
@@ -42,23 +43,26 @@ void App::RequestMicPermision(std::function<void()> callback) {
     }
     switch (engine::Application::Platform()) {
         case engine::RuntimePlatform::Android:
-            device::MicrophonePermission::Current().Request(
-                kAndroidRecordAudio, [self = engine::WeakRef(this), callback](bool granted) {
-                    if (!self.Lock()) return;
-                    StoreMicAnswer(granted);
-                    if (callback) callback();
-                });
+            AskMicPermission(kAndroidRecordAudio, std::move(callback));
             break;
         case engine::RuntimePlatform::IPhonePlayer:
             StartCoroutine(StartMicPermision(std::move(callback)));
             break;
         case engine::RuntimePlatform::Other:
-            // No permission service to ask: answer as not granted, so that a
-            // recording waiting for the answer can end and start again.
-            StoreMicAnswer(false);
-            if (callback) callback();
+            // The desktop asks its own microphone permission: without it every
+            // recording made here would be silent.
+            AskMicPermission(kDesktopMicrophone, std::move(callback));
             break;
     }
+}
+
+void App::AskMicPermission(const std::string& permission, std::function<void()> callback) {
+    device::MicrophonePermission::Current().Request(
+        permission, [self = engine::WeakRef(this), callback = std::move(callback)](bool granted) {
+            if (!self.Lock()) return;
+            StoreMicAnswer(granted);
+            if (callback) callback();
+        });
 }
 
 engine::Routine App::StartMicPermision(std::function<void()> callback) {

@@ -39,6 +39,8 @@ class App : public engine::Behaviour {
     void Start() override;
 
   private:
+    // Android and desktop: one question, answered later through the queue.
+    void AskMicPermission(const std::string& permission, std::function<void()> callback);
     engine::Routine StartMicPermision(std::function<void()> callback);
     static void StoreMicAnswer(bool granted);
 

@@ -6,12 +6,15 @@
 
 #include "platform/backend/dynamic_links.h"
 #include "platform/engine/debug.h"
+#include "platform/engine/main_thread_queue.h"
 #include "platform/engine/settings.h"
 #include "quillora/app/album_link_parser.h"
 #include "quillora/core/pending_album.h"
 
 namespace quillora {
 namespace {
+
+constexpr const char* kNoBackend = "The backend is not set up.";
 
 backend::DynamicLinkComponents AlbumLinkDescription(const std::string& albumId) {
     const auto& settings = engine::Settings::Current();
@@ -40,10 +43,18 @@ std::string Joined(const std::vector<std::string>& texts, const std::string& sep
 
 void DynamicLinkManager::MakeDynamicLinkForAlbum(const std::string& albumId,
                                                  std::function<void(const std::string&)> callback) {
+    auto links = backend::DynamicLinks::DefaultInstance();
+    if (!links) {
+        // Answered later, as a failed request is: the caller may not expect
+        // its callback inside this call.
+        engine::Debug::LogError("GetShortLinkAsync: " + std::string(kNoBackend));
+        engine::MainThreadQueue::Instance().Post(
+            [callback = std::move(callback)] { callback(""); });
+        return;
+    }
     backend::DynamicLinkOptions options;
     options.pathLength = backend::PathLength::Unguessable;
-    backend::DynamicLinks::DefaultInstance()
-        ->GetShortLinkAsync(AlbumLinkDescription(albumId), options)
+    links->GetShortLinkAsync(AlbumLinkDescription(albumId), options)
         .ContinueWithOnMainThread(
             [callback = std::move(callback)](const backend::Task<backend::ShortDynamicLink>& task) {
                 if (task.IsCanceled()) {
@@ -67,7 +78,12 @@ void DynamicLinkManager::MakeDynamicLinkForAlbum(const std::string& albumId,
 }
 
 void DynamicLinkManager::OnFacebookReady() {
-    _linkSubscription = backend::DynamicLinks::DefaultInstance()->SubscribeDynamicLinkReceived(
+    auto links = backend::DynamicLinks::DefaultInstance();
+    if (!links) {
+        engine::Debug::LogError("OnFacebookReady: " + std::string(kNoBackend));
+        return;
+    }
+    _linkSubscription = links->SubscribeDynamicLinkReceived(
         [this](const backend::ReceivedDynamicLink& args) { OnDynamicLinkReceived(args); });
 }
 

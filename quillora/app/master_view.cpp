@@ -36,8 +36,26 @@ std::string StreamingAssetAddress(const fs::path& path) {
     return text.find("://") != std::string::npos ? text : engine::FileAddress(path);
 }
 
+// Beside the album folders; a dot keeps it from reading as an album id.
+constexpr const char* kStagingFolder = ".unpacking";
+
 void Call(const std::function<void()>& callback) {
     if (callback) callback();
+}
+
+// One rename: the album folder appears complete or not at all.
+void PutUnpackedAlbumInPlace(const fs::path& unpacked, const fs::path& folder) {
+    std::error_code error;
+    fs::rename(unpacked, folder, error);
+    if (error) {
+        Debug::LogError("UnzipDemoAlbum: cannot move the unpacked album into place: " +
+                        error.message());
+    }
+}
+
+void RemoveStaging(const fs::path& staging) {
+    std::error_code ignored;  // left over, it is cleared before the next extraction
+    fs::remove_all(staging, ignored);
 }
 
 void Show(const engine::WeakRef<UIView>& panel) {
@@ -74,15 +92,18 @@ engine::Routine MasterView::WaitForSecondRoutine(float duration, std::function<v
 
 void MasterView::UnzipDemoAlbum(const std::string& albumId, std::function<void()> callback) {
     fs::path archive;
-    fs::path destination;
+    fs::path staging;
+    fs::path folder;
     try {
-        const fs::path folder = AlbumData::AlbumDirectoryOf(albumId);
-        destination = engine::Application::PersistentDataPath() / "albums";
+        folder = AlbumData::AlbumDirectoryOf(albumId);
         if (fs::exists(folder)) {
             Call(callback);
             return;
         }
-        fs::create_directories(folder);
+        // What a killed extraction left is dropped: this one starts clean.
+        staging = engine::Application::PersistentDataPath() / "albums" / kStagingFolder;
+        fs::remove_all(staging);
+        fs::create_directories(staging / folder.filename());
         archive = engine::Application::StreamingAssetsPath() / kDemoArchive;
     } catch (const std::exception& e) {
         Debug::LogError(std::string("Cant Unzip Demo Album. 1 ") + e.what());
@@ -91,14 +112,20 @@ void MasterView::UnzipDemoAlbum(const std::string& albumId, std::function<void()
     }
     if (!IsActiveAndEnabled()) {
         Debug::LogError("Cant Unzip Demo Album. 2 the start-up component is not active");
+        RemoveStaging(staging);
         Call(callback);
         return;
     }
-    StartCoroutine(LoadFileFromStreamingAssets(archive, destination, std::move(callback)));
+    StartCoroutine(LoadFileFromStreamingAssets(
+        archive, staging, [staging, folder, callback = std::move(callback)](bool extracted) {
+            if (extracted) PutUnpackedAlbumInPlace(staging / folder.filename(), folder);
+            RemoveStaging(staging);
+            Call(callback);
+        }));
 }
 
 engine::Routine MasterView::LoadFileFromStreamingAssets(fs::path path, fs::path outFolder,
-                                                        std::function<void()> callback) {
+                                                        std::function<void(bool)> done) {
     const std::string address = StreamingAssetAddress(path);
     Debug::Log("LoadFileFromStreamingAssets, " + address);
     // Released when the routine ends, or with it when the component goes.
@@ -108,27 +135,27 @@ engine::Routine MasterView::LoadFileFromStreamingAssets(fs::path path, fs::path 
     const auto result = request.Result();
     if (result == engine::WebRequestResult::ConnectionError ||
         result == engine::WebRequestResult::ProtocolError) {
-        Call(callback);
+        done(false);
         Debug::LogError("LoadFileFromStreamingAssets cant load file from streaming assets");
         co_return;
     }
-    ExtractZipFile(request.Data(), outFolder);
+    const bool extracted = ExtractZipFile(request.Data(), outFolder);
     request.Dispose();
-    Call(callback);
+    done(extracted);
 }
 
-void MasterView::ExtractZipFile(std::vector<std::uint8_t> bytes, const fs::path& outFolder) {
+bool MasterView::ExtractZipFile(std::vector<std::uint8_t> bytes, const fs::path& outFolder) {
     engine::ZipArchive archive;  // closed when it goes out of scope, failure or not
     std::string error;
     if (!archive.OpenBytes(std::move(bytes), error)) {
         Debug::LogError("ExtractZipFile: " + error);
-        return;
+        return false;
     }
     for (std::size_t i = 0; i < archive.EntryCount(); ++i) {
         engine::ZipArchive::Entry entry;
         if (!archive.GetEntry(i, entry, error)) {
             Debug::LogError("ExtractZipFile: " + error);
-            return;
+            return false;
         }
         if (entry.isDirectory) continue;
         if (!entry.HasSafeName()) {
@@ -141,9 +168,10 @@ void MasterView::ExtractZipFile(std::vector<std::uint8_t> bytes, const fs::path&
         Debug::Log("UnzipFile: " + file.string());
         if (!archive.Extract(i, file, error)) {
             Debug::LogError("ExtractZipFile: " + error);
-            return;
+            return false;
         }
     }
+    return true;
 }
 
 void MasterView::OnAuthStateChanged() {

@@ -34,7 +34,9 @@ class MasterView : public engine::Behaviour {
 
     // Makes sure the album's folder is there, unpacking the demo archive into
     // it when it is not, then calls back. A folder that exists is never filled
-    // again, even an empty one.
+    // again, even an empty one. The archive is unpacked beside it (".unpacking"
+    // in the albums folder) and moved into place whole, so a failed or killed
+    // extraction leaves no folder and the next start unpacks again.
     void UnzipDemoAlbum(const std::string& albumId, std::function<void()> callback);
     // Calls back after `duration` seconds of frame time.
     void WaitForSecond(float duration, std::function<void()> callback);
@@ -42,8 +44,8 @@ class MasterView : public engine::Behaviour {
     // Writes the archive's files under `outFolder`, in archive order, into
     // folders that must exist; stops at the first failure, keeping what was
     // written. Entries whose names could land outside `outFolder` are logged
-    // and skipped.
-    static void ExtractZipFile(std::vector<std::uint8_t> bytes,
+    // and skipped. Whether every entry was read and written.
+    static bool ExtractZipFile(std::vector<std::uint8_t> bytes,
                                const std::filesystem::path& outFolder);
 
     // Settings of the screen design.
@@ -56,9 +58,10 @@ class MasterView : public engine::Behaviour {
     void Start() override;
 
   private:
+    // `done(extracted)`: whether the archive was loaded and fully extracted.
     engine::Routine LoadFileFromStreamingAssets(std::filesystem::path path,
                                                 std::filesystem::path outFolder,
-                                                std::function<void()> callback);
+                                                std::function<void(bool)> done);
     engine::Routine WaitForSecondRoutine(float duration, std::function<void()> callback);
     void LaunchDeeplink(const std::string& deeplink);
     // The splash goes one second after the demo album is in place.

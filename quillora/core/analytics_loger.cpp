@@ -51,7 +51,12 @@ void AnalyticsLoger::LogBookCreated(const std::string& bookId) {
 
 void AnalyticsLoger::LogEvent(const std::string& eventName,
                               const std::vector<backend::Parameter>& parameters) {
-    Analytics::DefaultInstance()->LogEvent(eventName, parameters);
+    auto analytics = Analytics::DefaultInstance();
+    if (!analytics) {
+        engine::Debug::LogError("LogEvent: The backend is not set up.");
+        return;
+    }
+    analytics->LogEvent(eventName, parameters);
 }
 
 }  // namespace quillora

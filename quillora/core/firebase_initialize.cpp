@@ -1,6 +1,7 @@
 #include "quillora/core/firebase_initialize.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "platform/backend/analytics.h"
 #include "platform/backend/app.h"
@@ -15,6 +16,8 @@
 
 namespace quillora {
 namespace {
+
+constexpr const char* kNoBackend = "The backend is not set up.";
 
 // Only web addresses: a push message must not make the system open a local
 // file or hand an arbitrary scheme to another app.
@@ -44,6 +47,13 @@ void FirebaseInitialize::Awake() {
 
 void FirebaseInitialize::Start() {
     auto app = backend::App::DefaultInstance();
+    if (!app) {
+        // As after a failed repair: the start goes on, and every backend
+        // request after it fails on its own.
+        engine::Debug::LogError("FirebaseInitialize: " + std::string(kNoBackend));
+        InitializeFirebase();
+        return;
+    }
     if (app->CheckDependencies() == backend::DependencyStatus::Available) {
         InitializeFirebase();
         return;
@@ -60,6 +70,7 @@ void FirebaseInitialize::OnDestroy() {
 void FirebaseInitialize::InitializeFirebase() {
     try {
         auto messaging = backend::Messaging::DefaultInstance();
+        if (!messaging) throw std::runtime_error(kNoBackend);
         _tokenSubscription = messaging->SubscribeTokenReceived(
             [this](const std::string& token) { OnTokenReceived(token); });
         _messageSubscription = messaging->SubscribeMessageReceived(
@@ -69,12 +80,15 @@ void FirebaseInitialize::InitializeFirebase() {
     }
     _isFirebaseReady = true;
     OnFirebaseReady.Invoke();
-    backend::Analytics::DefaultInstance()->SetAnalyticsCollectionEnabled(true);
+    if (auto analytics = backend::Analytics::DefaultInstance()) {
+        analytics->SetAnalyticsCollectionEnabled(true);
+    }
     LogBackendDiagnostics();
 }
 
 void FirebaseInitialize::LogBackendDiagnostics() {
     auto app = backend::App::DefaultInstance();
+    if (!app) return;
     const auto options = app->Options();
     engine::Debug::Log("Backend default app name: " + std::string(backend::App::DefaultName));
     engine::Debug::Log("Backend app name: " + app->Name());

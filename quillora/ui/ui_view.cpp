@@ -84,6 +84,9 @@ void UIView::DisableView() {
 }
 
 void UIView::SetActiveObject(bool enable) {
+    // Settled first: a cancelled slide-out's action that deactivates the panel
+    // must not undo an activation asked for after it.
+    SettleRunningSlide();
     GetObject()->SetActive(enable);
 }
 
@@ -113,22 +116,32 @@ void UIView::SlideOut(MoveDirection direction, Finish finish, Action callback) {
 }
 
 void UIView::Slide(glm::vec2 from, glm::vec2 to, Finish finish, Action callback) {
-    _slide.Kill();
+    SettleRunningSlide();
     auto* rect = _rectTransform.Lock();
     if (!rect) return;
     rect->SetAnchoredPosition(from);
-    _slide =
-        tween::AnchoredMove(*rect, to, _moveDuration)
-            .OnComplete([self = engine::WeakRef(this), finish, callback = std::move(callback)] {
-                auto* view = self.Lock();
-                if (!view) return;
-                view->_slide = {};
-                view->Complete(finish, callback);
-            });
+    _slideAction = std::move(callback);
+    _slide = tween::AnchoredMove(*rect, to, _moveDuration)
+                 .OnComplete([self = engine::WeakRef(this), finish] {
+                     auto* view = self.Lock();
+                     if (!view) return;
+                     view->_slide = {};
+                     view->Complete(finish, std::exchange(view->_slideAction, {}));
+                 });
+}
+
+void UIView::SettleRunningSlide() {
+    // The action may start a slide of its own, which is settled in turn.
+    while (_slide.IsPlaying()) {
+        _slide.Kill();
+        _slide = {};
+        if (auto action = std::exchange(_slideAction, {})) action();
+    }
+    _slideAction = {};
 }
 
 void UIView::Place(glm::vec2 position, Finish finish, const Action& callback) {
-    _slide.Kill();
+    SettleRunningSlide();
     if (auto* rect = _rectTransform.Lock()) rect->SetAnchoredPosition(position);
     Complete(finish, callback);
 }

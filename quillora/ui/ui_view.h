@@ -10,10 +10,11 @@
 // component is created, so every panel starts hidden.
 //
 // Operations return at once; slides end `_moveDuration` seconds of frame time
-// later, the instant forms finish within the call. A new slide or placement
-// cancels a slide still running on the panel, and the cancelled slide's
-// completion steps (event, canvas, callback) never run: the newest request
-// decides where the panel ends and whether it is drawn.
+// later, the instant forms finish within the call. A new slide, placement or
+// SetActiveObject first ends a slide still running on the panel: its
+// completion action runs then, at once (callers clean up there, e.g.
+// deactivate what slid out), but not its event or canvas step: the newest
+// request decides where the panel ends and whether it is drawn.
 #include <cstdint>
 #include <functional>
 
@@ -82,6 +83,8 @@ class UIView : public engine::Behaviour {
     void SlideOut(MoveDirection direction, Finish finish, Action callback);
     void Slide(glm::vec2 from, glm::vec2 to, Finish finish, Action callback);
     void Place(glm::vec2 position, Finish finish, const Action& callback);
+    // Stops the running slide and runs its completion action, without its event.
+    void SettleRunningSlide();
     // A copy of the callback: a listener may start another slide and free the one it came from.
     void Complete(Finish finish, Action callback);
     void SetCanvasEnabled(bool enabled) const;
@@ -96,6 +99,7 @@ class UIView : public engine::Behaviour {
     engine::WeakRef<engine::RectTransform> _rectTransform;
     float _moveDuration = 0.7f;
     tween::Tween _slide;  // the running slide, if any
+    Action _slideAction;  // its completion action
 };
 
 }  // namespace quillora

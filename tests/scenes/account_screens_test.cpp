@@ -84,14 +84,19 @@ TEST_F(AccountScreensTest, RefusalsMarkTheFieldTheServiceNamedAndOthersChangeNot
         RequestKind kind;  // the request to refuse
         int code;
         const char* marked;  // "" for none
+        const char* status;  // what the panel's status line tells
     };
     for (const auto& c : {
-             Case{"e-mail in use", RequestKind::CreateUser, 8, "Email"},
-             Case{"weak password", RequestKind::CreateUser, 23, "Password"},
-             Case{"missing password", RequestKind::CreateUser, 38, "Password"},
-             Case{"network", RequestKind::CreateUser, 19, ""},
-             Case{"wrong password", RequestKind::SignInWithPassword, 12, "Password"},
-             Case{"no such user", RequestKind::SignInWithPassword, 14, ""},
+             Case{"e-mail in use", RequestKind::CreateUser, 8, "Email", ""},
+             Case{"weak password", RequestKind::CreateUser, 23, "Password", ""},
+             Case{"missing password", RequestKind::CreateUser, 38, "Password", ""},
+             Case{"network", RequestKind::CreateUser, 19, "", "No connection"},
+             Case{"wrong password", RequestKind::SignInWithPassword, 12, "Password", ""},
+             Case{"no such user", RequestKind::SignInWithPassword, 14, "",
+                  "No account with this e-mail"},
+             Case{"throttled", RequestKind::SignInWithPassword, 13, "",
+                  "Too many attempts, try later"},
+             Case{"offline sign-in", RequestKind::SignInWithPassword, 19, "", "No connection"},
          }) {
         SCOPED_TRACE(c.name);
         answers[c.kind] = {Answer::Fail(c.code, "refused")};
@@ -115,6 +120,7 @@ TEST_F(AccountScreensTest, RefusalsMarkTheFieldTheServiceNamedAndOthersChangeNot
                 << field;
         }
         EXPECT_EQ(ShownPanels().back(), panel) << "the panel stays";
+        EXPECT_EQ(TextOf(panel + "/Status"), c.status);
         if (*c.marked) {
             Tap(panel + "/" + c.marked);
             EXPECT_EQ(LookOf(panel + "/" + c.marked), kNormal) << "touching restores it";
@@ -241,6 +247,79 @@ TEST_F(AccountScreensTest, SavingChangesTheNameButNeverMakesTheMaskThePassword) 
     EXPECT_EQ(AuthRequests().back(), "UpdatePassword u1");
     EXPECT_EQ(backend->Accounts()[0].secret, "ann-secret-2");
     EXPECT_EQ(TextOf("MyAccount/Password"), "**********") << "refilled with the mask";
+}
+
+TEST_F(AccountScreensTest, ARefusedSaveMarksTheFieldAndKeepsWhatWasTypedInsteadOfTheMask) {
+    struct Case {
+        const char* name;
+        const char* email;  // typed into the e-mail field, "" to leave it
+        const char* password;
+        std::vector<Answer> answer;  // of the refused request
+        RequestKind kind;
+        const char* marked;
+        bool sent;
+    };
+    for (const auto& c : {
+             Case{"short password", "", "abc", {}, RequestKind::UpdatePassword, "Password", false},
+             Case{"weak for the service",
+                  "",
+                  "abcdef",
+                  {Answer::Fail(23, "WEAK_PASSWORD")},
+                  RequestKind::UpdatePassword,
+                  "Password",
+                  true},
+             Case{"e-mail in use",
+                  "bea@example.test",
+                  "",
+                  {Answer::Fail(8, "EMAIL_EXISTS")},
+                  RequestKind::UpdateEmail,
+                  "Email",
+                  true},
+         }) {
+        SCOPED_TRACE(c.name);
+        answers[c.kind] = c.answer;
+        StartSignedIn();
+        Tap("Menu/Account");
+        const auto before = AuthRequests().size();
+        if (*c.email) Type("MyAccount/Email", c.email);
+        if (*c.password) Type("MyAccount/Password", c.password);
+        Tap("MyAccount/Save");
+        EXPECT_EQ(AuthRequests().size(), before + (c.sent ? 1 : 0));
+        const std::string field = std::string("MyAccount/") + c.marked;
+        EXPECT_EQ(LookOf(field), kWrong);
+        EXPECT_EQ(TextOf(field), *c.email ? c.email : c.password) << "not the mask, not the old";
+        EXPECT_EQ(backend->Accounts()[0].secret, kAnnPassword);
+        EXPECT_EQ(AuthManager::UserEmail(), "ann@example.test");
+        Tap(field);
+        EXPECT_EQ(LookOf(field), kNormal) << "touching restores it";
+    }
+}
+
+TEST_F(AccountScreensTest, AChangeThatNeedsARecentSignInIsAppliedAfterSigningInAgain) {
+    answers[RequestKind::UpdatePassword] = {Answer::Fail(9, "CREDENTIAL_TOO_OLD_LOGIN_AGAIN")};
+    StartSignedIn();
+    Tap("Menu/Account");
+    Type("MyAccount/Password", "ann-secret-2");
+    Tap("MyAccount/Save");
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "MyAccount", "DeleteAccount"}));
+    EXPECT_EQ(TextOf("DeleteAccount/Title"), "Save changes");
+    EXPECT_EQ(TextOf("DeleteAccount/SignIn/Label"), "Sign in and save");
+    EXPECT_EQ(LookOf("MyAccount/Password"), kNormal) << "waiting, not wrong";
+
+    Type("DeleteAccount/Email", "ann@example.test");
+    Type("DeleteAccount/Password", kAnnPassword);
+    Tap("DeleteAccount/SignIn");
+    EXPECT_EQ(AuthRequests(), (Lines{"UpdatePassword u1", "SignInWithPassword ann@example.test",
+                                     "UpdatePassword u1"}));
+    EXPECT_EQ(backend->Accounts()[0].secret, "ann-secret-2");
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "MyAccount"}));
+    EXPECT_EQ(TextOf("MyAccount/Password"), "**********");
+    EXPECT_TRUE(AuthManager::IsRecentLogin()) << "the account is kept";
+
+    // The panel is a deletion's re-sign-in again afterwards.
+    answers[RequestKind::DeleteUser] = {Answer::Fail(9, "again")};
+    Tap("MyAccount/Delete");
+    EXPECT_EQ(TextOf("DeleteAccount/Title"), "Delete account");
 }
 
 TEST_F(AccountScreensTest, ADeletionThatSucceedsShowsTheAccountDeletedPanel) {

@@ -1,4 +1,5 @@
 #include "platform/backend/rest/rest_call.h"
+#include "protocol/outside_json.h"
 
 namespace backend {
 
@@ -17,7 +18,7 @@ Task<HttpResponse> Call(HttpRequest request, FailureOf failure) {
 Task<nlohmann::json> CallJson(HttpRequest request, FailureOf failure) {
     return Then<nlohmann::json>(Call(std::move(request), failure), [](const HttpResponse& r) {
         if (r.body.empty()) return nlohmann::json();
-        auto json = nlohmann::json::parse(r.body, nullptr, false);
+        auto json = protocol::ParseJson(r.body);
         if (json.is_discarded()) throw Exception("The backend answered with something not JSON");
         return json;
     });

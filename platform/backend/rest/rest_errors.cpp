@@ -1,4 +1,5 @@
 #include "platform/backend/rest/rest_errors.h"
+#include "protocol/outside_json.h"
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -11,7 +12,7 @@ namespace {
 
 // The service's own text of an error answer; "" when the body has none.
 std::string ErrorMessageOf(const std::string& body) {
-    auto json = nlohmann::json::parse(body, nullptr, false);
+    auto json = protocol::ParseJson(body);
     if (!json.is_object() || !json.contains("error")) return {};
     const auto& error = json["error"];
     if (error.is_string()) return error.get<std::string>();

@@ -1,4 +1,5 @@
 #include "platform/backend/rest/rest_messaging.h"
+#include "protocol/outside_json.h"
 
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -75,7 +76,7 @@ void RestMessaging::Listen(const std::string& token, bool registeredNow) {
     auto stream = std::make_unique<EventStream>(
         url,
         [weak](const std::string& data) {
-            auto json = nlohmann::json::parse(data, nullptr, false);
+            auto json = protocol::ParseJson(data);
             if (!json.is_object()) return;
             PushMessage message;
             message.from = TextField(json, "from");

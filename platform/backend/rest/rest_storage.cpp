@@ -1,4 +1,5 @@
 #include "platform/backend/rest/rest_storage.h"
+#include "protocol/outside_json.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,7 +28,7 @@ std::string ContentTypeOf(const std::string& path) {
 }
 
 StorageMetadata MetadataOf(const HttpResponse& response) {
-    auto json = nlohmann::json::parse(response.body, nullptr, false);
+    auto json = protocol::ParseJson(response.body);
     if (!json.is_object()) throw Exception("The storage answered without the object's metadata");
     StorageMetadata metadata;
     metadata.path = TextField(json, "name");

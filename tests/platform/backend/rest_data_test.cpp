@@ -63,6 +63,14 @@ TEST_F(RestDataTest, ReadDeliversChildrenInKeyOrderWithTheUsersToken) {
     EXPECT_EQ(calls[0].query["auth"], "id-1");
 }
 
+TEST_F(RestDataTest, ARecordNestedPastTheLimitFailsTheReadInsteadOfTheApp) {
+    server.Answer("/albums/a1.json", 200, std::string(100000, '[') + std::string(100000, ']'));
+    Start(false);
+    auto read = services->GetDatabase()->GetReference("albums/a1").GetValueAsync();
+    ASSERT_TRUE(Await(read));
+    EXPECT_TRUE(read.IsFaulted());
+}
+
 TEST_F(RestDataTest, WritesSendJsonSilentlyAndDenialsFailWithTheStatus) {
     server.Answer("/albums/a1/(title|pages).json", 204, "");
     server.Answer("/albums/a1.json", 204, "");

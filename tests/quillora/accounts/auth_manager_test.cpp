@@ -543,10 +543,19 @@ TEST_F(AuthManagerTest, FailedUpdatesAreLoggedAndTheFieldsComeFromTheAccountAsIt
     backend->SignInAs(kAnn);
     Start();
     answers[RequestKind::UpdateProfile] = Answer::Cancel();
+    std::optional<AuthManager::UserInfoUpdate> outcome;
     AuthManager::UpdateUserInfo("zed@example.test", "Anna", "abc",
-                                [&] { events.push_back("callback"); });
+                                [&](const AuthManager::UserInfoUpdate& update) {
+                                    events.push_back("callback");
+                                    outcome = update;
+                                });
     scene.RunFrames(2);
     EXPECT_EQ(events, Lines{"callback"});
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->email, AuthError::EmailAlreadyInUse);
+    EXPECT_EQ(outcome->name, AuthError::None) << "cancelled: refused without a code";
+    EXPECT_EQ(outcome->password, AuthError::WeakPassword);
+    EXPECT_FALSE(outcome->NeedsRecentLogin());
     EXPECT_EQ(AuthManager::UserEmail(), "ann@example.test");
     EXPECT_EQ(AuthManager::UserName(), "Ann");
     EXPECT_EQ(LevelledLines(scene.Log()),

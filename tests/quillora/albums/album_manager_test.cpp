@@ -172,15 +172,25 @@ TEST_F(AlbumManagerTest, ReceivedAlbumIsLinkedAsViewerAtTheNextSignIn) {
                   "|| string.IsNullOrEmpty(type)"});
 
     SignedInState::SetSignedIn("u1", "Ann", "ann@example.test");
-    manager->MoveAlbumToTempWithoutDeleting(Album("-Nother", AlbumData::UserType::Creator));
+    manager->MoveAlbumToTempWithoutDeleting(Album("-Nother"));
     manager->UploadAlbumDeeplinkToUser();
     scene.RunFrames(3);
     EXPECT_EQ(Ids(), (std::vector<std::string>{"-Nshared", "-Nother"}));
-    // Linked as a viewer, then once more with the album's own role: the last write wins.
+    // Linked as a viewer, then once more with the album's own role.
     const auto links = backend->Requests(RequestKind::DatabaseSet);
     ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[0].body, "viewer");
-    EXPECT_EQ(links[1].body, "creator");
+    EXPECT_EQ(links[1].body, "viewer");
+}
+
+TEST_F(AlbumManagerTest, ASignInReportLeavesTheCreatorsAlbumInTheMakingAlone) {
+    SignedInState::SetSignedIn("u1", "Ann", "ann@example.test");
+    auto album = manager->MakeAlbumTemp();
+    manager->UploadAlbumDeeplinkToUser();
+    scene.RunFrames(3);
+    EXPECT_EQ(manager->AlbumTemp(), album);
+    EXPECT_TRUE(manager->Albums().empty());
+    EXPECT_TRUE(backend->Requests(RequestKind::DatabaseSet).empty()) << "no viewer link";
 }
 
 TEST_F(AlbumManagerTest, SharedAlbumIsFetchedIntoAFreshViewerAlbum) {

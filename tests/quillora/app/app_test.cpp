@@ -174,12 +174,22 @@ TEST_F(AppTest, AnAnswerArrivingAfterTheAppIsGoneIsDropped) {
     EXPECT_EQ(answers, 0);
 }
 
-TEST_F(AppTest, OtherPlatformsAnswerAsNotGrantedWithoutAsking) {
+TEST_F(AppTest, TheDesktopAsksItsMicrophonePermissionAndCallsBackEitherWay) {
     App* app = MakeApp();
+    permission->SetGrants(false);
     Ask(app);
+    EXPECT_EQ(answers, 0) << "the answer comes later";
+    scene.RunFrames(1);
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(engine::Preferences::GetString("mic"), "false");
-    EXPECT_TRUE(permission->Asked().empty());
+
+    permission->SetGrants(true);
+    Ask(app);
+    scene.RunFrames(1);
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(engine::Preferences::GetString("mic"), "true");
+    EXPECT_TRUE(permission->IsAuthorized());
+    EXPECT_EQ(permission->Asked(), (std::vector<std::string>(2, "microphone")));
 }
 
 TEST_F(AppTest, OpensTheStorePageOfThePlatform) {

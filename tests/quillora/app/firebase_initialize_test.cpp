@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend/analytics.h"
+#include "platform/backend/services.h"
 #include "platform/engine/application.h"
 #include "platform/engine/time.h"
+#include "quillora/core/analytics_loger.h"
 #include "quillora/core/local_saver.h"
 #include "tests/quillora/app/startup_scene.h"
 
@@ -176,6 +178,29 @@ TEST_F(FirebaseInitializeTest, PushMessagesOpenAnAddressOrLeaveAnAlbumForTheNext
         EXPECT_EQ(LocalSaver::GetString(LocalSaver::SaverVar::Deeplink), c.pendingLink);
         EXPECT_EQ(builds - buildsBefore, c.reloads ? 1 : 0);
     }
+}
+
+TEST_F(FirebaseInitializeTest, WithoutABackendTheShellLogsItAndAnswersInsteadOfCrashing) {
+    backend::Services::SetCurrent(nullptr);
+    Start();
+    std::vector<std::string> links;
+    DynamicLinkManager::MakeDynamicLinkForAlbum(
+        "-NaB3xYz", [&](const std::string& link) { links.push_back(link); });
+    EXPECT_TRUE(links.empty()) << "answered later, as a failed request is";
+    AnalyticsLoger::LogBookCreated("-NaB3xYz");
+    scene.RunFrames(1);
+
+    EXPECT_TRUE(FirebaseInitialize::IsFirebaseReady()) << "the start-up goes on";
+    EXPECT_EQ(readyEvents, 1);
+    EXPECT_EQ(links, std::vector<std::string>{""});
+    EXPECT_EQ(LevelledLines(scene.Log()),
+              (std::vector<std::string>{
+                  "error: FirebaseInitialize: The backend is not set up.",
+                  "error: OnFacebookReady: The backend is not set up.",
+                  "error: GetShortLinkAsync: The backend is not set up.",
+                  "info: AnalyticsLoger.LogBookCreated: bookId [-NaB3xYz]",
+                  "error: LogEvent: The backend is not set up.",
+              }));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ class UnzipDemoAlbumTest : public ::testing::Test {
     }
 
     fs::path Albums() const { return data.Path() / "albums"; }
+    fs::path Staging() const { return Albums() / ".unpacking"; }
 
     testing_support::TestScene scene;
     testing_support::TempDataPath data;
@@ -67,7 +69,8 @@ TEST_F(UnzipDemoAlbumTest, ShippedArchiveFillsTheAlbumFolderOnceWithTheCoverAndT
         engine::FileAddress(fs::path(QUILLORA_ASSETS_DIR) / "demo_album" / "demo_album2.zip")};
     for (const char* name : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}) {
         const fs::path file = folder / (std::string(name) + ".jpg");
-        expected.push_back("info: UnzipFile: " + file.string());
+        expected.push_back("info: UnzipFile: " +
+                           (Staging() / "demo_album2" / file.filename()).string());
         const std::string text = ReadFileText(file);
         engine::PixelImage image;
         std::string error;
@@ -78,6 +81,7 @@ TEST_F(UnzipDemoAlbumTest, ShippedArchiveFillsTheAlbumFolderOnceWithTheCoverAndT
         EXPECT_EQ(image.height, 1000);
     }
     EXPECT_THAT(LevelledLines(scene.Log()), ElementsAreArray(expected));
+    EXPECT_FALSE(fs::exists(Staging())) << "unpacked beside the folder, then moved into place";
 
     // Unpacked once: a later start calls back at once and leaves the folder alone.
     fs::remove(folder / "5.jpg");
@@ -103,7 +107,7 @@ TEST_F(UnzipDemoAlbumTest, TheArchiveNameIsFixedWhateverTheAlbumIdAndItsFolderCo
     EXPECT_EQ(ReadFileText(Albums() / "tour" / "0.jpg"), "cover");
 }
 
-TEST_F(UnzipDemoAlbumTest, AnEntryInAMissingFolderStopsTheExtractionAndKeepsWhatWasWritten) {
+TEST_F(UnzipDemoAlbumTest, AnEntryInAMissingFolderStopsTheExtractionAndNoHalfAlbumIsLeft) {
     ShipArchive({{"demo_album2/", std::nullopt},
                  {"demo_album2/0.jpg", "cover"},
                  {"demo_album2/1.jpg", "one"},
@@ -111,19 +115,28 @@ TEST_F(UnzipDemoAlbumTest, AnEntryInAMissingFolderStopsTheExtractionAndKeepsWhat
                  {"demo_album2/3.jpg", "three"}},
                 assets.Path());
     Unzip();
-    const fs::path folder = Albums() / "demo_album2";
-    const fs::path missing = Albums() / "elsewhere" / "2.jpg";
+    const fs::path unpacking = Staging() / "demo_album2";
+    const fs::path missing = Staging() / "elsewhere" / "2.jpg";
     EXPECT_THAT(LevelledLines(scene.Log()),
                 ElementsAre(HasSubstr("LoadFileFromStreamingAssets, "),
-                            "info: UnzipFile: " + (folder / "0.jpg").string(),
-                            "info: UnzipFile: " + (folder / "1.jpg").string(),
+                            "info: UnzipFile: " + (unpacking / "0.jpg").string(),
+                            "info: UnzipFile: " + (unpacking / "1.jpg").string(),
                             "info: UnzipFile: " + missing.string(),
                             "error: ExtractZipFile: cannot create " + missing.string() +
                                 ": No such file or directory"));
-    EXPECT_EQ(ReadFileText(folder / "0.jpg"), "cover");
-    EXPECT_EQ(ReadFileText(folder / "1.jpg"), "one");
-    EXPECT_FALSE(fs::exists(folder / "3.jpg"));
-    EXPECT_FALSE(fs::exists(Albums() / "elsewhere"));
+    EXPECT_FALSE(fs::exists(Albums() / "demo_album2")) << "the next start unpacks again";
+    EXPECT_FALSE(fs::exists(Staging()));
+}
+
+TEST_F(UnzipDemoAlbumTest, AnExtractionKilledHalfwayIsCompletedAtTheNextStart) {
+    ShipArchive({{"demo_album2/0.jpg", "cover"}, {"demo_album2/1.jpg", "one"}}, assets.Path());
+    // What a run killed during the extraction leaves behind.
+    fs::create_directories(Staging() / "demo_album2");
+    std::ofstream(Staging() / "demo_album2" / "0.jpg") << "co";
+    Unzip();
+    EXPECT_EQ(ReadFileText(Albums() / "demo_album2" / "0.jpg"), "cover");
+    EXPECT_EQ(ReadFileText(Albums() / "demo_album2" / "1.jpg"), "one");
+    EXPECT_FALSE(fs::exists(Staging()));
 }
 
 TEST_F(UnzipDemoAlbumTest, EntriesThatWouldLandOutsideTheFolderAreRefusedAndTheRestWritten) {
@@ -141,7 +154,7 @@ TEST_F(UnzipDemoAlbumTest, EntriesThatWouldLandOutsideTheFolderAreRefusedAndTheR
                             "\"demo_album2/../../escaped2.jpg\"",
                             "error: ExtractZipFile: refused an entry outside the folder: "
                             "\"/tmp/absolute.jpg\"",
-                            "info: UnzipFile: " + (Albums() / "demo_album2" / "1.jpg").string()));
+                            "info: UnzipFile: " + (Staging() / "demo_album2" / "1.jpg").string()));
     EXPECT_FALSE(fs::exists(data.Path() / "escaped.jpg"));
     EXPECT_FALSE(fs::exists(data.Path().parent_path() / "escaped2.jpg"));
     EXPECT_EQ(ReadFileText(Albums() / "demo_album2" / "1.jpg"), "one");
@@ -159,14 +172,15 @@ TEST_F(UnzipDemoAlbumTest, IosReadsTheAssetsByTheirFileAddress) {
     EXPECT_EQ(ReadFileText(Albums() / "demo_album2" / "0.jpg"), "cover");
 }
 
-TEST_F(UnzipDemoAlbumTest, AMissingOrSpoiltArchiveIsLoggedAndTheEmptyFolderStays) {
+TEST_F(UnzipDemoAlbumTest, AMissingOrSpoiltArchiveIsLoggedAndLeavesNoFolder) {
     engine::Application::SetStreamingAssetsPath(assets.Path());
     Unzip();
     EXPECT_THAT(LevelledLines(scene.Log()),
                 ElementsAre(HasSubstr("LoadFileFromStreamingAssets, "),
                             "error: LoadFileFromStreamingAssets cant load file from streaming "
                             "assets"));
-    EXPECT_TRUE(fs::is_empty(Albums() / "demo_album2"));
+    EXPECT_FALSE(fs::exists(Albums() / "demo_album2"));
+    EXPECT_FALSE(fs::exists(Staging()));
 
     fs::create_directories(assets.Path() / "demo_album");
     std::ofstream(assets.Path() / "demo_album" / "demo_album2.zip") << "not an archive";

@@ -217,7 +217,7 @@ TEST_F(UIViewTest, MovesWithoutEventsLeaveTheCanvasAlone) {
     EXPECT_EQ(journal, (std::vector<std::string>{"action @42", "action @126", "action @168"}));
 }
 
-TEST_F(UIViewTest, ANewRequestCancelsTheRunningSlideAndItsCompletion) {
+TEST_F(UIViewTest, ANewRequestCancelsTheRunningSlideButRunsItsCompletionActionFirst) {
     view->SetShowWithAnimation(true);
     view->SetHideWithAnimation(true);
     scene.RunFrames(1);
@@ -226,7 +226,7 @@ TEST_F(UIViewTest, ANewRequestCancelsTheRunningSlideAndItsCompletion) {
     scene.RunFrames(10);
     view->HideView(Action());
     scene.RunFrames(kSlideFrames);
-    EXPECT_EQ(journal, (std::vector<std::string>{"OnHide @52", "action @52"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"action @10", "OnHide @52", "action @52"}));
     EXPECT_FALSE(view->IsViewActive()) << "the cancelled show does not end it drawn";
 
     Begin();
@@ -234,8 +234,39 @@ TEST_F(UIViewTest, ANewRequestCancelsTheRunningSlideAndItsCompletion) {
     scene.RunFrames(10);
     view->HideViewInstantly();
     scene.RunFrames(kSlideFrames);
-    EXPECT_EQ(journal, (std::vector<std::string>{"OnHide @10"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"action @10", "OnHide @10"}));
     EXPECT_EQ(Position(), glm::vec2(kWidth, 0.0f)) << "the cancelled slide no longer moves it";
+}
+
+TEST_F(UIViewTest, AnInterruptedSlideOutStillDeactivatesAndBringingItBackEndsActive) {
+    scene.RunFrames(1);
+    view->ShowViewInstantly();
+    auto slideOut = [this] {
+        view->HideView(MoveDirection::Left, [this] {
+            Note("deactivate");
+            view->SetActiveObject(false);
+        });
+    };
+    // Interrupted by a placement: the objects still go inactive.
+    Begin();
+    slideOut();
+    scene.RunFrames(10);
+    view->HideViewInstantly(MoveDirection::Left, Action());
+    EXPECT_FALSE(view->GetObject()->ActiveSelf());
+    EXPECT_EQ(journal, (std::vector<std::string>{"deactivate @10", "action @10"}));
+
+    // Activated and slid back in while the slide-out still runs: active at the end.
+    view->SetActiveObject(true);
+    Begin();
+    slideOut();
+    scene.RunFrames(10);
+    view->SetActiveObject(true);
+    view->ShowView(MoveDirection::Left, Action());
+    scene.RunFrames(kSlideFrames);
+    EXPECT_TRUE(view->GetObject()->ActiveSelf());
+    EXPECT_TRUE(view->IsViewActive());
+    EXPECT_EQ(Position(), glm::vec2(0.0f));
+    EXPECT_EQ(journal, (std::vector<std::string>{"deactivate @10", "action @52"}));
 }
 
 TEST_F(UIViewTest, AListenerMayStartTheNextSlide) {

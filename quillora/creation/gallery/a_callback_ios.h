@@ -1,0 +1,46 @@
+#pragma once
+// The iOS back-end's job queue and the receiver of the native side's answers,
+// on the object "AMediaCallbackiOS" that the native code sends them to. One
+// job is with the native side at a time. Callbacks wait per asset id: the
+// first job that ends for an asset answers every request for it.
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/weak_ref.h"
+
+namespace quillora {
+
+class ACallbackiOS : public engine::Behaviour {
+  public:
+    struct QueueItem {
+        std::string id;
+        std::string path;
+        int width = 256;
+        int height = 256;
+    };
+
+    // Made on first use, on an object named "AMediaCallbackiOS".
+    static ACallbackiOS* Instance();
+
+    void AddMakeThumbnail(QueueItem job, std::function<void()> callback);
+
+    void OnReceivedThumbnailCallback(const std::string& id);
+    void OnReceivedThumbnailCallbackError(const std::string& id);
+    void OnReceivedThumbnailCallbackBigError(const std::string& text);
+
+  protected:
+    void Awake() override;
+    void Update() override;
+
+  private:
+    static engine::WeakRef<ACallbackiOS> _instance;
+    std::map<std::string, std::vector<std::function<void()>>> _thumnailCallback;
+    std::deque<QueueItem> _queue;
+    bool _isReady = true;
+};
+
+}  // namespace quillora

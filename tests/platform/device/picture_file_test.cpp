@@ -1,0 +1,99 @@
+#include "platform/device/picture_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/support/temp_dir.h"
+
+namespace device {
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kGallery = QUILLORA_SAMPLE_GALLERY_DIR;
+
+double EdgeBrightness(const engine::PixelImage& image, bool row, int at) {
+    const int count = row ? image.width : image.height;
+    double sum = 0;
+    for (int i = 0; i < count; ++i) {
+        const int x = row ? i : at, y = row ? at : i;
+        const auto* p = &image.pixels[(std::size_t(y) * image.width + x) * 4];
+        sum += (p[0] + p[1] + p[2]) / 3.0;
+    }
+    return sum / count;
+}
+
+// The sample pictures carry a bright bar along the edge a viewer sees on top.
+bool BarIsOnTop(const engine::PixelImage& image) {
+    const double top = EdgeBrightness(image, true, 1);
+    return top > EdgeBrightness(image, true, image.height - 2) &&
+           top > EdgeBrightness(image, false, 1) &&
+           top > EdgeBrightness(image, false, image.width - 2);
+}
+
+TEST(PictureFileTest, PicturesComeUprightWhateverWayTheyWereStored) {
+    struct Case {
+        const char* file;
+        int width, height;  // as shown
+    };
+    for (const Case& c : {Case{"Camera/IMG_0001.jpg", 4000, 3000},  // upright
+                          Case{"Camera/IMG_0002.jpg", 3000, 4000},  // EXIF 6
+                          Case{"Camera/IMG_0005.jpg", 1200, 1600},  // EXIF 8
+                          Case{"Camera/IMG_0007.jpg", 2048, 1536},  // EXIF 3
+                          Case{"Screenshots/screen_1.png", 720, 1280},
+                          Case{"Camera/VID_0004.mp4", 360, 640}}) {  // display matrix, 90°
+        SCOPED_TRACE(c.file);
+        engine::PixelImage picture;
+        ASSERT_EQ(LoadUprightPicture(kGallery / c.file, 0, 0, picture), "");
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+        EXPECT_TRUE(BarIsOnTop(picture));
+    }
+}
+
+TEST(PictureFileTest, JpegsAreDecodedAtTheSmallestScaleThatStillFillsTheBox) {
+    struct Case {
+        const char* file;
+        int boxWidth, boxHeight, width, height;
+    };
+    for (const Case& c :
+         {Case{"Camera/IMG_0001.jpg", 256, 256, 500, 375},         // 1/8
+          Case{"Camera/IMG_0001.jpg", 1000, 1000, 2000, 1500},     // 1/4 would be short
+          Case{"Camera/IMG_0002.jpg", 256, 256, 375, 500},         // turned after
+          Case{"Camera/IMG_0003.jpg", 1000, 1000, 1600, 1200}}) {  // full
+        SCOPED_TRACE(c.file);
+        engine::PixelImage picture;
+        ASSERT_EQ(LoadUprightPicture(kGallery / c.file, c.boxWidth, c.boxHeight, picture), "");
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+    }
+}
+
+TEST(PictureFileTest, MakesAJpegOfTheBoxAndNothingForAFileThatDoesNotDecode) {
+    testing_support::TempDir dir;
+    ASSERT_EQ(
+        MakePictureFile(kGallery / "Camera/IMG_0001.jpg", dir.Path() / "cover.jpg", 1000, 800), "");
+    engine::PixelImage cover;
+    ASSERT_EQ(LoadUprightPicture(dir.Path() / "cover.jpg", 0, 0, cover), "");
+    EXPECT_EQ(cover.width, 1000);
+    EXPECT_EQ(cover.height, 800);
+    EXPECT_TRUE(BarIsOnTop(cover));
+
+    const fs::path truncated = dir.Path() / "truncated.jpg";
+    {
+        std::ifstream in(kGallery / "Camera/IMG_0003.jpg", std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        std::ofstream(truncated, std::ios::binary) << bytes.substr(0, 400);
+    }
+    const fs::path garbage = dir.Path() / "garbage.jpg";
+    std::ofstream(garbage) << "not a picture";
+    for (const fs::path& source : {truncated, garbage, dir.Path() / "missing.jpg"}) {
+        SCOPED_TRACE(source);
+        const fs::path out = dir.Path() / "out.jpg";
+        EXPECT_NE(MakePictureFile(source, out, 256, 256), "");
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+}  // namespace
+}  // namespace device
