@@ -12,7 +12,11 @@
 #include "quillora/app/dynamic_link_manager.h"
 #include "quillora/core/firebase_initialize.h"
 #include "scenes/account_panels.h"
+#include "scenes/ar_objects.h"
 #include "scenes/controls.h"
+#include "scenes/creation_panels.h"
+#include "scenes/dev_login_panel.h"
+#include "scenes/recording_objects.h"
 #include "scenes/shell_panels.h"
 
 namespace quillora::scenes {
@@ -37,6 +41,18 @@ void BuildBackend(engine::Scene& scene) {
     });
 }
 
+// The menu's "Make a book" opens the memory selection; its Back closes it.
+void BuildCreation(engine::Object* root) {
+    const SelectMemoryScreen selectMemory = BuildSelectMemory(root);
+    auto* makeBook = root->FindChild("Menu/CreateBook")->GetComponent<UIButton>();
+    makeBook->OnClick().AddListener([view = engine::WeakRef(selectMemory.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
+    });
+    selectMemory.controller->returnBack().AddListener([view = engine::WeakRef(selectMemory.view)] {
+        if (auto* screen = view.Lock()) screen->HideView();
+    });
+}
+
 }  // namespace
 
 void BuildMainScene(engine::Scene& scene) {
@@ -47,12 +63,16 @@ void BuildMainScene(engine::Scene& scene) {
     auto* accounts = managers->AddComponent<ViewAccountManager>();
     auto* startup = managers->AddComponent<MasterView>();
 
+    BuildAR(scene);
     auto* root = BuildRootCanvas(scene);
     BuildMenu(root, startup, accounts);
+    BuildCreation(root);
     BuildAccountPanels(root, accounts);
+    BuildDevLogin(root);
     BuildTutorial(root, startup, accounts);
     BuildSplash(root, startup);
     scene.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
+    BuildRecording(scene);
 
     // Every sign-in report: the navigator's first-report rule, then the start-up decision.
     auth->AuthStateChanged.AddListener(
