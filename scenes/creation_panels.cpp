@@ -1,5 +1,8 @@
 #include "scenes/creation_panels.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/engine/ui/image.h"
 #include "platform/engine/ui/raw_image.h"
 #include "platform/engine/ui/rect_mask_2d.h"
@@ -7,6 +10,8 @@
 #include "platform/engine/ui/scroll_rect.h"
 #include "platform/engine/ui/toggle.h"
 #include "quillora/creation/memorie_value_updater.h"
+#include "quillora/creation/review_gallery.h"
+#include "quillora/creation/review_item.h"
 #include "quillora/creation/ui_album.h"
 #include "quillora/creation/ui_gallery_albums.h"
 #include "quillora/creation/ui_gallery_thumbnails.h"
@@ -158,6 +163,62 @@ SelectMemoryScreen BuildSelectMemory(engine::Object* root) {
     view->OnShow().AddListener(Calls(controller, &UIGalleryController::Initialize));
     view->OnHide().AddListener(Calls(controller, &UIGalleryController::ClearData));
     return {view, controller};
+}
+
+namespace {
+
+constexpr float kPageSize = 300.0f;
+constexpr float kPageGap = 30.0f;
+constexpr float kPagesTop = 260.0f;
+
+ReviewItem* MakeReviewItem(engine::Object* panel, int index) {
+    const float left = -(kPageSize + kPageGap);
+    auto* page = Placed(
+        panel, "Page" + std::to_string(index + 1),
+        {kPagesTop + static_cast<float>(index / 3) * (kPageSize + kPageGap), kPageSize, kPageSize});
+    engine::RectTransform::Ensure(page)->SetAnchoredPosition(
+        {left + static_cast<float>(index % 3) * (kPageSize + kPageGap),
+         -(kPagesTop + static_cast<float>(index / 3) * (kPageSize + kPageGap))});
+    page->AddComponent<engine::Image>()->SetColor({0.93f, 0.93f, 0.95f, 1.0f});
+    auto* button = page->AddComponent<UIButton>();
+    auto* picture = Stretched(page, "Picture")->AddComponent<engine::RawImage>();
+    picture->SetColor({0.5f, 0.5f, 0.5f, 1.0f});
+    picture->SetRaycastTarget(false);
+    auto* video = Placed(page, "Video", {16.0f, 56.0f, 40.0f})->AddComponent<engine::Image>();
+    engine::RectTransform::Ensure(video->GetObject())->SetAnchoredPosition({-110.0f, -16.0f});
+    video->SetColor({1.0f, 1.0f, 1.0f, 0.9f});
+    video->SetRaycastTarget(false);
+    auto* imageTap = Stretched(page, "TapMark")->AddComponent<engine::Image>();
+    imageTap->SetColor({kBrandBlue.r, kBrandBlue.g, kBrandBlue.b, 0.45f});
+    imageTap->SetRaycastTarget(false);
+    auto* textTap = MakeLabel(page, "TapText", "Tap another page", {110.0f, kPageSize, 80.0f},
+                              engine::Color::White());
+    textTap->SetFontSize(34);
+    auto* number =
+        MakeLabel(page, "Number", "", {210.0f, kPageSize, 90.0f}, engine::Color::White());
+    auto* item = page->AddComponent<ReviewItem>();
+    item->SetParts({number, textTap, imageTap, picture, video, button});
+    return item;
+}
+
+}  // namespace
+
+PageReviewScreen BuildPageReview(engine::Object* root) {
+    UIView* view = MakePanel(root, "PageReview", {engine::Color::White(), true});
+    engine::Object* panel = view->GetObject();
+    MakeLabel(panel, "Title", "Order your pages", {60.0f, kContentWidth, 110.0f}, kDark);
+    MakeLabel(panel, "Hint", "Tap two pages to swap them", {170.0f, kContentWidth, 60.0f}, kQuiet);
+    auto* gallery = panel->AddComponent<ReviewGallery>();
+    std::vector<ReviewItem*> items;
+    for (int i = 0; i < 12; ++i) items.push_back(MakeReviewItem(panel, i));
+    gallery->SetReviewItems(items);
+    auto* next = MakeButton(panel, "Next", "Next", {1620.0f, kContentWidth, 140.0f}, [] {});
+    auto* back = MakeButton(
+        panel, "Back", "<", {60.0f, 110.0f, 110.0f}, [] {}, kQuiet);
+    engine::RectTransform::Ensure(back->GetObject())->SetAnchoredPosition({-440.0f, -60.0f});
+    view->OnShow().AddListener(Calls(gallery, &ReviewGallery::Initialize));
+    view->OnHide().AddListener(Calls(gallery, &ReviewGallery::DeInitialize));
+    return {view, gallery, next, back};
 }
 
 }  // namespace quillora::scenes

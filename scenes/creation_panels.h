@@ -4,7 +4,9 @@
 // "SelectMemory/Lists/Photos", the counters "Count" and "CountKinds", "Next"
 // and "Back").
 #include "platform/engine/object.h"
+#include "quillora/creation/review_gallery.h"
 #include "quillora/creation/ui_gallery_controller.h"
+#include "quillora/ui/ui_button.h"
 #include "quillora/ui/ui_view.h"
 
 namespace quillora::scenes {
@@ -16,5 +18,15 @@ struct SelectMemoryScreen {
 
 // Back raises the controller's returnBack; the caller wires it and goNext.
 SelectMemoryScreen BuildSelectMemory(engine::Object* root);
+
+struct PageReviewScreen {
+    UIView* view;
+    ReviewGallery* gallery;
+    UIButton* next;
+    UIButton* back;
+};
+
+// Showing fills the pages from the memory selection; hiding empties them.
+PageReviewScreen BuildPageReview(engine::Object* root);
 
 }  // namespace quillora::scenes
