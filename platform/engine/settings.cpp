@@ -60,6 +60,7 @@ Settings Settings::FromJsonText(const std::string& text) {
         if (key == "previewImage") return ReadText(value, s.previewImage);
         if (key == "socialAppId") return ReadText(value, s.socialAppId);
         if (key == "socialAccount") return ReadText(value, s.socialAccount);
+        if (key == "microphone") return ReadText(value, s.microphone);
         if (key != "backend") return false;
         auto& b = s.backend;
         ReadFields(value, "backend.", [&](const std::string& k, const nlohmann::json& v) {
@@ -108,6 +109,7 @@ std::string Settings::ToJsonText() const {
         {"previewImage", previewImage},
         {"socialAppId", socialAppId},
         {"socialAccount", socialAccount},
+        {"microphone", microphone},
         {"backend",
          {{"baseUrl", b.baseUrl},
           {"authUrl", b.authUrl},

@@ -43,6 +43,9 @@ struct Settings {
     // The account the desktop's social login signs in as; empty: the login is
     // cancelled, as when the user closes the social network's dialog.
     std::string socialAccount = "dev-user";
+    // What records sound: "" a capture device, or the tone without one;
+    // "tone"; "none"; or the path of a WAV file (engine::Microphone).
+    std::string microphone;
     BackendSettings backend;
 
     // The settings in force (defaults until Load or Set).
