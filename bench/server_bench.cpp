@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "server/service.h"
+#include "server/sign_in_throttle.h"
 
 namespace {
 
@@ -161,6 +162,23 @@ BENCHMARK(WideNodeRead)
     ->Arg(400000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Failed sign-ins for ever new addresses with N addresses already in the window:
+// the cost of one should not grow with N.
+void SignInFailures(benchmark::State& state) {
+    server::ManualClock clock;
+    server::SignInThrottle throttle(clock);
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        throttle.RecordFailure("old" + std::to_string(i) + "@example.test");
+    }
+    std::int64_t next = 0;
+    for (auto _ : state) {
+        clock.Advance(std::chrono::milliseconds(1));
+        throttle.RecordFailure("new" + std::to_string(next++) + "@example.test");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SignInFailures)->Arg(1000)->Arg(100000);
 
 void LinkPreviewPage(benchmark::State& state) {
     auto& shared = Shared();

@@ -14,6 +14,7 @@
 #include "scenes/account_panels.h"
 #include "scenes/controls.h"
 #include "scenes/creation_panels.h"
+#include "scenes/recording_objects.h"
 #include "scenes/shell_panels.h"
 
 namespace quillora::scenes {
@@ -75,6 +76,7 @@ void BuildMainScene(engine::Scene& scene) {
     BuildTutorial(root, startup, accounts);
     BuildSplash(root, startup);
     scene.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
+    BuildRecording(scene);
 
     // Every sign-in report: the navigator's first-report rule, then the start-up decision.
     auth->AuthStateChanged.AddListener(

@@ -58,6 +58,7 @@ Settings Settings::FromJsonText(const std::string& text) {
         if (key == "deepLinkBase") return ReadText(value, s.deepLinkBase);
         if (key == "shortLinkDomain") return ReadText(value, s.shortLinkDomain);
         if (key == "previewImage") return ReadText(value, s.previewImage);
+        if (key == "customBookAsset") return ReadText(value, s.customBookAsset);
         if (key == "socialAppId") return ReadText(value, s.socialAppId);
         if (key == "socialAccount") return ReadText(value, s.socialAccount);
         if (key == "microphone") return ReadText(value, s.microphone);
@@ -107,6 +108,7 @@ std::string Settings::ToJsonText() const {
         {"deepLinkBase", deepLinkBase},
         {"shortLinkDomain", shortLinkDomain},
         {"previewImage", previewImage},
+        {"customBookAsset", customBookAsset},
         {"socialAppId", socialAppId},
         {"socialAccount", socialAccount},
         {"microphone", microphone},
