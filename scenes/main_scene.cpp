@@ -14,6 +14,7 @@
 #include "scenes/account_panels.h"
 #include "scenes/controls.h"
 #include "scenes/creation_panels.h"
+#include "scenes/dev_login_panel.h"
 #include "scenes/recording_objects.h"
 #include "scenes/shell_panels.h"
 
@@ -73,6 +74,7 @@ void BuildMainScene(engine::Scene& scene) {
     BuildMenu(root, startup, accounts);
     BuildCreation(root);
     BuildAccountPanels(root, accounts);
+    BuildDevLogin(root);
     BuildTutorial(root, startup, accounts);
     BuildSplash(root, startup);
     scene.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();

@@ -43,9 +43,9 @@ struct Settings {
     // project that makes them.
     std::string customBookAsset = "Assets/CustomBook/CustomBookMain.prefab";
     std::string socialAppId = "quillora-dev";
-    // The account the desktop's social login signs in as; empty: the login is
-    // cancelled, as when the user closes the social network's dialog.
-    std::string socialAccount = "dev-user";
+    // The account the desktop's social login signs in as; empty: the login
+    // page asks, suggesting this device's own identity.
+    std::string socialAccount;
     // What records sound: "" a capture device, or the tone without one;
     // "tone"; "none"; or the path of a WAV file (engine::Microphone).
     std::string microphone;

@@ -72,6 +72,8 @@ void CameraFrameSource::OnFrameEnd() {
     if (taken % (frameSkip + 1) != 0) return;
 
     frameBuffer = engine::RenderTexture::GetTemporary(frameDescriptor);
+    // Without a target (logged by the engine) the cameras would draw on the screen.
+    if (!frameBuffer) return;
     for (const auto& weak : cameras) {
         engine::Camera* camera = weak.Lock();
         if (!camera) continue;

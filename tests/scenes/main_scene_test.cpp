@@ -7,9 +7,8 @@
 namespace quillora::scenes {
 namespace {
 
-const Lines kPanels{"Menu",           "SelectMemory", "PageReview",    "CreateAccount",
-                    "Login",          "MyAccount",    "DeleteAccount", "LogOut",
-                    "AccountDeleted", "Tutorial",     "Splash"};
+const Lines kPanels{"Menu", "SelectMemory", "PageReview", "CreateAccount", "Login", "MyAccount",
+                    "DeleteAccount", "LogOut", "AccountDeleted", "DevLogin", "Tutorial", "Splash"};
 
 TEST_F(MainSceneTest, PanelsAreNestedCanvasesUnderTheRootInDrawingOrderAndStartHidden) {
     engine::SceneManager::LoadScene(kMainSceneName);
