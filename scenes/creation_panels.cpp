@@ -9,9 +9,12 @@
 #include "platform/engine/ui/rect_transform.h"
 #include "platform/engine/ui/scroll_rect.h"
 #include "platform/engine/ui/toggle.h"
+#include "platform/engine/ui/toggle_group.h"
+#include "quillora/creation/cover_design_view.h"
 #include "quillora/creation/memorie_value_updater.h"
 #include "quillora/creation/review_gallery.h"
 #include "quillora/creation/review_item.h"
+#include "quillora/creation/select_photo_view.h"
 #include "quillora/creation/ui_album.h"
 #include "quillora/creation/ui_gallery_albums.h"
 #include "quillora/creation/ui_gallery_thumbnails.h"
@@ -117,16 +120,13 @@ engine::Object* ThumbnailCell(engine::Object* parent) {
     return cell;
 }
 
-}  // namespace
+struct GalleryLists {
+    UIGalleryAlbums* albums;
+    UIGalleryThumbnails* thumbnails;
+};
 
-SelectMemoryScreen BuildSelectMemory(engine::Object* root) {
-    UIView* view = MakePanel(root, "SelectMemory", {engine::Color::White(), true});
-    engine::Object* panel = view->GetObject();
-    MakeLabel(panel, "Title", "Pick 12 memories", {60.0f, kContentWidth, 110.0f}, kDark);
-    auto* count = MakeLabel(panel, "Count", "0 of 12", {180.0f, kContentWidth, 70.0f}, kDark);
-    auto* kinds = MakeLabel(panel, "CountKinds", "0 photos | 0 videos",
-                            {250.0f, kContentWidth, 60.0f}, kQuiet);
-
+// "Lists" holding "Albums" and "Photos", the two panels of a gallery picker.
+GalleryLists MakeGalleryLists(engine::Object* panel) {
     auto* lists = Band(panel, "Lists", kListsTop, kListsBottom);
     auto* albumsObject = Stretched(lists, "Albums");
     auto* albumGrid = MakeGrid(albumsObject, 1, kAlbumRowHeight, 20, kAlbumPool, AlbumCell);
@@ -137,6 +137,22 @@ SelectMemoryScreen BuildSelectMemory(engine::Object* root) {
         MakeGrid(photosObject, kThumbnailColumns, 100, 10, kThumbnailPool, ThumbnailCell);
     auto* thumbnails = photosObject->AddComponent<UIGalleryThumbnails>();
     thumbnails->SetGrid(photoGrid);
+    return {albums, thumbnails};
+}
+
+}  // namespace
+
+SelectMemoryScreen BuildSelectMemory(engine::Object* root) {
+    UIView* view = MakePanel(root, "SelectMemory", {engine::Color::White(), true});
+    engine::Object* panel = view->GetObject();
+    MakeLabel(panel, "Title", "Pick 12 memories", {60.0f, kContentWidth, 110.0f}, kDark);
+    auto* count = MakeLabel(panel, "Count", "0 of 12", {180.0f, kContentWidth, 70.0f}, kDark);
+    auto* kinds = MakeLabel(panel, "CountKinds", "0 photos | 0 videos",
+                            {250.0f, kContentWidth, 60.0f}, kQuiet);
+
+    const GalleryLists lists = MakeGalleryLists(panel);
+    auto* albums = lists.albums;
+    auto* thumbnails = lists.thumbnails;
 
     auto* counter = panel->AddComponent<MemorieValueUpdater>();
     counter->SetLabels(count, kinds);
@@ -219,6 +235,79 @@ PageReviewScreen BuildPageReview(engine::Object* root) {
     view->OnShow().AddListener(Calls(gallery, &ReviewGallery::Initialize));
     view->OnHide().AddListener(Calls(gallery, &ReviewGallery::DeInitialize));
     return {view, gallery, next, back};
+}
+
+SelectPhotoView* BuildSelectPhoto(engine::Object* root) {
+    UIView* view = MakePanel(root, "SelectPhoto", {engine::Color::White(), true});
+    engine::Object* panel = view->GetObject();
+    MakeLabel(panel, "Title", "Pick a cover photo", {60.0f, kContentWidth, 110.0f}, kDark);
+    const GalleryLists lists = MakeGalleryLists(panel);
+    lists.thumbnails->SetMultipleSelection(false);
+    auto* controller = panel->AddComponent<UIGalleryController>();
+    controller->SetPanels(lists.albums, lists.thumbnails);
+    controller->SetSkipVideo(true);  // a cover is a photo
+    auto* picker = panel->AddComponent<SelectPhotoView>();
+    picker->SetThumbnails(lists.thumbnails);
+    auto* back = MakeButton(panel, "Back", "<", {60.0f, 110.0f, 110.0f},
+                            Calls(controller, &UIGalleryController::ButtonBack), kQuiet);
+    engine::RectTransform::Ensure(back->GetObject())->SetAnchoredPosition({-440.0f, -60.0f});
+    controller->returnBack().AddListener([view = engine::WeakRef(view)] {
+        if (auto* screen = view.Lock()) screen->HideView();
+    });
+    view->OnShow().AddListener(Calls(controller, &UIGalleryController::Initialize));
+    view->OnHide().AddListener(Calls(controller, &UIGalleryController::ClearData));
+    return picker;
+}
+
+CoverDesignScreen BuildCoverDesign(engine::Object* root) {
+    UIView* view = MakePanel(root, "CoverDesign", {engine::Color::White(), true});
+    engine::Object* panel = view->GetObject();
+    auto* cover =
+        MakeLabel(panel, "Title", "Design your cover", {60.0f, kContentWidth, 110.0f}, kDark);
+    (void)cover;
+    auto* backObject = Placed(panel, "Cover", {220.0f, 800.0f, 1000.0f});
+    auto* coverBack = backObject->AddComponent<engine::Image>();
+    coverBack->SetRaycastTarget(false);
+    auto* photoObject = Placed(backObject, "Photo", {60.0f, 680.0f, 544.0f});
+    auto* photo = photoObject->AddComponent<engine::RawImage>();
+    photo->SetColor({0.0f, 0.0f, 0.0f, 0.1f});
+    auto* selectPhoto = photoObject->AddComponent<UIButton>();
+    MakeLabel(photoObject, "Hint", "Tap to choose a photo", {232.0f, 600.0f, 80.0f}, kQuiet);
+    auto* cross =
+        Placed(backObject, "Cross", {640.0f, 680.0f, 6.0f})->AddComponent<engine::Image>();
+    cross->SetColor(engine::Color::Black());
+    cross->SetRaycastTarget(false);
+    auto* titleObject = Placed(backObject, "TitleEditable", {700.0f, 680.0f, 160.0f});
+    auto* titleEditable = titleObject->AddComponent<engine::Text>();
+    titleEditable->SetText("Your Title Here");
+    titleEditable->SetFontSize(64);
+    titleEditable->SetColor(engine::Color::Black());
+    titleEditable->SetAlignment(engine::TextAnchor::MiddleCenter);
+    auto* changeTitle = titleObject->AddComponent<UIButton>();
+    auto* hint = MakeLabel(panel, "TitleHint", "Tap the title to change it",
+                           {1240.0f, kContentWidth, 60.0f}, kQuiet);
+    auto* whiteToggle = MakeToggle(panel, "White", "White", {1330.0f, 400.0f, 90.0f}).toggle;
+    auto* blackToggle = MakeToggle(panel, "Black", "Black", {1440.0f, 400.0f, 90.0f}).toggle;
+    auto* group = panel->AddComponent<engine::ToggleGroup>();
+    whiteToggle->SetGroup(group);
+    blackToggle->SetGroup(group);
+    whiteToggle->SetIsOnWithoutNotify(true);
+    auto* preview =
+        MakeButton(panel, "Preview", "Preview", {1620.0f, kContentWidth, 140.0f}, [] {});
+    // No cover photo yet: nothing to preview.
+    preview->SetInteractable(false);
+    auto* back = MakeButton(
+        panel, "Back", "<", {60.0f, 110.0f, 110.0f}, [] {}, kQuiet);
+    engine::RectTransform::Ensure(back->GetObject())->SetAnchoredPosition({-440.0f, -60.0f});
+    auto* design = panel->AddComponent<CoverDesignView>();
+    design->SetParts(
+        {selectPhoto, preview, whiteToggle, blackToggle, hint, titleEditable, coverBack, cross});
+    selectPhoto->OnClick().AddListener(Calls(design, &CoverDesignView::ClickSelectPhoto));
+    changeTitle->OnClick().AddListener(Calls(design, &CoverDesignView::ClickChangeTitle));
+    preview->OnClick().AddListener(Calls(design, &CoverDesignView::ClickPreview));
+    view->OnShow().AddListener(Calls(design, &CoverDesignView::OnShowView));
+    view->OnHide().AddListener(Calls(design, &CoverDesignView::OnHideView));
+    return {view, design, preview, back};
 }
 
 }  // namespace quillora::scenes
