@@ -10,8 +10,12 @@
 #include "quillora/albums/album_manager.h"
 #include "quillora/app/app.h"
 #include "quillora/app/dynamic_link_manager.h"
+#include "quillora/ar/book_controller.h"
+#include "quillora/ar/book_manager.h"
+#include "quillora/ar/default_book.h"
 #include "quillora/core/firebase_initialize.h"
 #include "scenes/account_panels.h"
+#include "scenes/ar_objects.h"
 #include "scenes/controls.h"
 #include "scenes/creation_panels.h"
 #include "scenes/dev_login_panel.h"
@@ -71,6 +75,14 @@ void BuildCreation(engine::Object* root) {
 
 }  // namespace
 
+// The AR scene's books: the manager, with the default book below it (hidden
+// until the AR screen places it) and any custom book next to it.
+void BuildBooks(engine::Scene& scene) {
+    auto* books = scene.CreateObject("Books");
+    auto* manager = books->AddComponent<BookManager>();
+    manager->SetDefaultBook(MakeDefaultBook(books)->GetComponent<BookController>());
+}
+
 void BuildMainScene(engine::Scene& scene) {
     BuildBackend(scene);
     auto* managers = scene.CreateObject("Managers");
@@ -79,6 +91,8 @@ void BuildMainScene(engine::Scene& scene) {
     auto* accounts = managers->AddComponent<ViewAccountManager>();
     auto* startup = managers->AddComponent<MasterView>();
 
+    BuildAR(scene);
+    BuildBooks(scene);
     auto* root = BuildRootCanvas(scene);
     BuildMenu(root, startup, accounts);
     BuildCreation(root);
