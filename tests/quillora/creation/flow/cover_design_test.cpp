@@ -11,8 +11,8 @@
 #include "quillora/creation/gallery/gallery_plugin.h"
 #include "quillora/creation/select_photo_view.h"
 #include "quillora/creation/ui_gallery_thumbnails.h"
-#include "tests/quillora/creation/gallery/gallery_fixture.h"
-#include "tests/quillora/creation/gallery/picture_check.h"
+#include "tests/quillora/creation/support/gallery_fixture.h"
+#include "tests/quillora/creation/support/picture_check.h"
 
 namespace quillora {
 namespace {

@@ -15,7 +15,7 @@
 #include "quillora/creation/review_item_mover.h"
 #include "quillora/creation/ui_gallery_controller.h"
 #include "quillora/ui/loading_icon_image.h"
-#include "tests/quillora/creation/gallery/gallery_fixture.h"
+#include "tests/quillora/creation/support/gallery_fixture.h"
 
 namespace quillora {
 namespace {
