@@ -4,6 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/server/running_service.h"
 
 namespace {
@@ -95,6 +98,28 @@ TEST(HostileRequests, SlowClientsLeaveRoomForHonestOnes) {
     // A service stopping does not wait for them either.
     service.Restart();
     EXPECT_EQ(service.Http().Get("/users/" + ann.uid + ".json?auth=" + ann.idToken)->status, 200);
+}
+
+// Requests keep arriving while the service stops: none may outlive it.
+TEST(HostileRequests, StoppingDuringAStreamOfRequests) {
+    RunningService service;
+    int port = service.Service().Port();
+    std::atomic<int> answered{0};
+    std::atomic<bool> stopped{false};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 8; ++c) {
+        clients.emplace_back([&] {
+            httplib::Client client("127.0.0.1", port);
+            while (!stopped) {
+                if (client.Get("/albums/a1.json")) ++answered;
+            }
+        });
+    }
+    while (answered < 200) std::this_thread::yield();
+    service.Service().Stop();
+    stopped = true;
+    for (auto& client : clients) client.join();
+    EXPECT_FALSE(service.Service().IsRunning());
 }
 
 }  // namespace
