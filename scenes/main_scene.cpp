@@ -44,9 +44,26 @@ void BuildBackend(engine::Scene& scene) {
     });
 }
 
-// The menu's "Make a book" opens the memory selection; its Back closes it.
+// The menu's "Make a book" opens the memory selection; its Back closes it,
+// its Next opens the page review, whose Back returns to it and whose Next
+// opens the cover design; the cover design picks its photo on "SelectPhoto".
 void BuildCreation(engine::Object* root) {
     const SelectMemoryScreen selectMemory = BuildSelectMemory(root);
+    const PageReviewScreen pageReview = BuildPageReview(root);
+    const CoverDesignScreen coverDesign = BuildCoverDesign(root);
+    BuildSelectPhoto(root);
+    pageReview.next->OnClick().AddListener([view = engine::WeakRef(coverDesign.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
+    });
+    coverDesign.back->OnClick().AddListener([view = engine::WeakRef(coverDesign.view)] {
+        if (auto* screen = view.Lock()) screen->HideView();
+    });
+    selectMemory.controller->goNext().AddListener([view = engine::WeakRef(pageReview.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
+    });
+    pageReview.back->OnClick().AddListener([view = engine::WeakRef(pageReview.view)] {
+        if (auto* screen = view.Lock()) screen->HideView();
+    });
     auto* makeBook = root->FindChild("Menu/CreateBook")->GetComponent<UIButton>();
     makeBook->OnClick().AddListener([view = engine::WeakRef(selectMemory.view)] {
         if (auto* screen = view.Lock()) screen->ShowView();
