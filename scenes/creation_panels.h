@@ -4,7 +4,11 @@
 // "SelectMemory/Lists/Photos", the counters "Count" and "CountKinds", "Next"
 // and "Back").
 #include "platform/engine/object.h"
+#include "quillora/creation/cover_design_view.h"
+#include "quillora/creation/review_gallery.h"
+#include "quillora/creation/select_photo_view.h"
 #include "quillora/creation/ui_gallery_controller.h"
+#include "quillora/ui/ui_button.h"
 #include "quillora/ui/ui_view.h"
 
 namespace quillora::scenes {
@@ -16,5 +20,31 @@ struct SelectMemoryScreen {
 
 // Back raises the controller's returnBack; the caller wires it and goNext.
 SelectMemoryScreen BuildSelectMemory(engine::Object* root);
+
+struct PageReviewScreen {
+    UIView* view;
+    ReviewGallery* gallery;
+    UIButton* next;
+    UIButton* back;
+};
+
+// Showing fills the pages from the memory selection; hiding empties them.
+PageReviewScreen BuildPageReview(engine::Object* root);
+
+// The single-pick panel the cover design asks for a photo: the gallery's
+// albums and photos (no videos); a tap on a photo hands it over.
+SelectPhotoView* BuildSelectPhoto(engine::Object* root);
+
+struct CoverDesignScreen {
+    UIView* view;
+    CoverDesignView* design;
+    UIButton* preview;
+    UIButton* back;
+};
+
+// "CoverDesign": "Cover" with "Photo" (tap: choose a photo; its child "Hint"),
+// "Cross" and "TitleEditable" (tap: the keyboard), "White" and "Black",
+// "Preview", "Back". Showing it opens a new album.
+CoverDesignScreen BuildCoverDesign(engine::Object* root);
 
 }  // namespace quillora::scenes

@@ -136,23 +136,63 @@ bool TreeStore::WriteLocked(const TreePath& path, const nlohmann::json& value) {
     return InsertLeaves(prefix, value);
 }
 
+struct TreeStore::Change {
+    const TreePath& path;
+    const std::vector<std::pair<TreePath, nlohmann::json>>& children;
+    bool done = false;
+    bool ok = false;
+};
+
 bool TreeStore::Write(const TreePath& path, const nlohmann::json& value) {
-    std::lock_guard lock(_mutex);
-    Transaction transaction(_db);
-    return transaction.Begun() && WriteLocked(path, value) && transaction.Commit();
+    return Update(path, {{TreePath{}, value}});
 }
 
 bool TreeStore::Update(const TreePath& path,
                        const std::vector<std::pair<TreePath, nlohmann::json>>& children) {
-    std::lock_guard lock(_mutex);
-    Transaction transaction(_db);
-    if (!transaction.Begun()) return false;
-    for (const auto& [relative, value] : children) {
-        TreePath full = path;
+    Change change{path, children};
+    return Commit(change);
+}
+
+bool TreeStore::Apply(const Change& change) {
+    // A savepoint per change, so that one that fails leaves the others of its commit.
+    if (!_db.Execute("SAVEPOINT change")) return false;
+    bool ok = true;
+    for (const auto& [relative, value] : change.children) {
+        TreePath full = change.path;
         full.insert(full.end(), relative.begin(), relative.end());
-        if (!WriteLocked(full, value)) return false;
+        if (!(ok = WriteLocked(full, value))) break;
     }
-    return transaction.Commit();
+    if (!ok) _db.Execute("ROLLBACK TO change");
+    return _db.Execute("RELEASE change") && ok;
+}
+
+bool TreeStore::Commit(Change& change) {
+    std::unique_lock queue(_queueMutex);
+    _queue.push_back(&change);
+    while (!change.done) {
+        if (_committing) {
+            _committed.wait(queue);
+            continue;
+        }
+        _committing = true;
+        std::vector<Change*> batch;
+        batch.swap(_queue);
+        queue.unlock();
+        {
+            std::lock_guard lock(_mutex);
+            Transaction transaction(_db);
+            bool begun = transaction.Begun();
+            for (auto* each : batch) each->ok = begun && Apply(*each);
+            if (!begun || !transaction.Commit()) {
+                for (auto* each : batch) each->ok = false;
+            }
+        }
+        queue.lock();
+        for (auto* each : batch) each->done = true;
+        _committing = false;
+        _committed.notify_all();
+    }
+    return change.ok;
 }
 
 }  // namespace server

@@ -3,6 +3,7 @@
 // its path "/a/b/c"; a subtree is the range of rows below its path, so reads and
 // writes touch only that subtree. Objects and null are never stored: a node
 // exists while some leaf below it does.
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -35,11 +36,22 @@ class TreeStore {
                 const std::vector<std::pair<TreePath, nlohmann::json>>& children);
 
   private:
+    struct Change;
+
+    // Writers arriving while a commit is under way share the next one: each
+    // commit waits for the disk, and one wait then serves them all.
+    bool Commit(Change& change);
+    bool Apply(const Change& change);
     bool WriteLocked(const TreePath& path, const nlohmann::json& value);
     bool InsertLeaves(const std::string& prefix, const nlohmann::json& value);
 
-    std::mutex _mutex;
+    std::mutex _mutex;  // the connection
     Database _db;
+
+    std::mutex _queueMutex;
+    std::condition_variable _committed;
+    std::vector<Change*> _queue;
+    bool _committing = false;
 };
 
 }  // namespace server

@@ -13,7 +13,7 @@ using testing_support::RunningService;
 
 TEST(Accounts, SignUpAndSignInErrorsCarryTheProtocolCodes) {
     RunningService service;
-    service.SignUp("ann@example.test", "secret1");
+    auto ann = service.SignUp("ann@example.test", "secret1");
     struct Case {
         const char* call;
         json body;
@@ -36,6 +36,14 @@ TEST(Accounts, SignUpAndSignInErrorsCarryTheProtocolCodes) {
          "EMAIL_NOT_FOUND"},
         {"signInWithPassword", {{"email", "ann@example.test"}}, "MISSING_PASSWORD"},
         {"lookup", {{"idToken", "not.a.token"}}, "INVALID_ID_TOKEN"},
+        {"signUp",
+         {{"email", "bob@example.test"},
+          {"password", "secret1"},
+          {"displayName", std::string(257, 'n')}},
+         "INVALID_DISPLAY_NAME"},
+        {"update",
+         {{"idToken", ann.idToken}, {"displayName", std::string(10000, 'n')}},
+         "INVALID_DISPLAY_NAME"},
     };
     for (const auto& c : cases) {
         int status = 0;
