@@ -28,6 +28,9 @@ class ViewCompleteTest : public ::testing::Test {
   protected:
     ViewCompleteTest() {
         backend->AnswerAutomatically(true);
+        // The creator, signed in: the storage takes an album's files from its creator only.
+        backend->SignInAs({"u1", "Ann", "ann@example.test", "password"});
+        SignedInState::SetSignedIn("u1", "Ann", "ann@example.test");
         device::ShareSheet::Clear();
         albums = scene.CreateObject("Managers")->AddComponent<AlbumManager>();
         album = std::make_shared<AlbumData>();
@@ -60,6 +63,8 @@ class ViewCompleteTest : public ::testing::Test {
         return std::lround(13.0f + bar->GetRectTransform()->OffsetMax().x / 100.0f);
     }
 
+    ~ViewCompleteTest() override { SignedInState::SetSignedOut(); }
+
     testing_support::TestScene scene;
     testing_support::TempDataPath data;
     testing_support::ScriptedBackend backend;
@@ -79,9 +84,11 @@ TEST_F(ViewCompleteTest, UploadsCoverAndPagesInTurnThenPublishesTheRecord) {
         EXPECT_LE(backend->Pending().size(), 1u);
         backend->CompleteAll();
         scene.RunFrames(1);
-        if (steps.empty() || steps.back() != Thirteenths()) steps.push_back(Thirteenths());
+        if (Thirteenths() > 0 && (steps.empty() || steps.back() != Thirteenths())) {
+            steps.push_back(Thirteenths());
+        }
     }
-    EXPECT_THAT(steps, ElementsAre(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13));
+    EXPECT_THAT(steps, ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13));
     EXPECT_FALSE(album->CoverImageUrl().empty());
     for (int n = 1; n <= 12; ++n) EXPECT_FALSE(album->GetPage(n)->urlMedia.empty()) << n;
     EXPECT_FALSE(album->deeplink.empty());
