@@ -21,8 +21,8 @@ constexpr float kPinchScale = 0.0025f;
 constexpr float kPanScale = 0.003f;
 
 float UnsignedAngle(glm::vec3 a, glm::vec3 b) {
-    return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)),
-                                             -1.0f, 1.0f)));
+    return glm::degrees(
+        std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f)));
 }
 
 float ClampAngle(float angle, float min, float max) {
@@ -38,11 +38,15 @@ glm::quat PitchYaw(float pitchDegrees, float yawDegrees) {
            glm::angleAxis(glm::radians(-pitchDegrees), kRight);
 }
 
-float Blend(float frameFactor) { return std::clamp(frameFactor, 0.0f, 1.0f); }
+float Blend(float frameFactor) {
+    return std::clamp(frameFactor, 0.0f, 1.0f);
+}
 
 }  // namespace
 
-void RotTest::OnEnable() { Init(); }
+void RotTest::OnEnable() {
+    Init();
+}
 
 void RotTest::Init() {
     engine::Transform* camera = GetTransform();
@@ -72,7 +76,8 @@ void RotTest::LateUpdate() {
     Turn();
     desiredRotation = PitchYaw(yDeg, xDeg);
     currentRotation = GetTransform()->Rotation();
-    rotation = glm::normalize(glm::lerp(currentRotation, desiredRotation, Blend(dt * zoomDampening)));
+    rotation =
+        glm::normalize(glm::lerp(currentRotation, desiredRotation, Blend(dt * zoomDampening)));
     GetTransform()->SetRotation(rotation);
     Pan();
     desiredDistance = std::clamp(desiredDistance, minDistance, maxDistance);
@@ -85,8 +90,8 @@ void RotTest::Pinch() {
     if (engine::Input::TouchCount() != 2) return;
     const engine::Touch first = engine::Input::GetTouch(0);
     const engine::Touch second = engine::Input::GetTouch(1);
-    const float previous = glm::distance(first.position - first.deltaPosition,
-                                         second.position - second.deltaPosition);
+    const float previous =
+        glm::distance(first.position - first.deltaPosition, second.position - second.deltaPosition);
     const float now = glm::distance(first.position, second.position);
     desiredDistance += (previous - now) * engine::Time::DeltaTime() * zoomRate * kPinchScale *
                        std::abs(desiredDistance);
@@ -109,8 +114,8 @@ void RotTest::Pan() {
     if (!engine::Input::GetMouseButton(1)) return;
     SecondPosition = engine::Input::MousePosition();
     delta = SecondPosition - FirstPosition;
-    targetOffset = lastOffset + rotation * kRight * delta.x * kPanScale +
-                   rotation * kUp * delta.y * kPanScale;
+    targetOffset =
+        lastOffset + rotation * kRight * delta.x * kPanScale + rotation * kUp * delta.y * kPanScale;
 }
 
 }  // namespace quillora

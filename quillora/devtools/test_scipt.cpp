@@ -38,7 +38,8 @@ void Collect(const engine::Transform* at, Found& found) {
 void TestScipt::Start() {
     Found found;
     Collect(GetTransform(), found);
-    if (found.meshRenderers == 0) engine::Debug::LogError("FadeInAnimator _meshRenderers.Count == 0");
+    if (found.meshRenderers == 0)
+        engine::Debug::LogError("FadeInAnimator _meshRenderers.Count == 0");
     // The engine draws no skinned meshes, so none can be there to fade.
     engine::Debug::LogError("FadeInAnimator _skinnedMeshRenderers.Count == 0");
     if (found.rawImages == 0) engine::Debug::LogError("FadeInAnimator _rawImages.Count == 0");

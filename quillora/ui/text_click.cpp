@@ -2,6 +2,8 @@
 
 namespace quillora {
 
-void TextClick::OnPointerClick(engine::PointerEventData&) { _onClick.Invoke(); }
+void TextClick::OnPointerClick(engine::PointerEventData&) {
+    _onClick.Invoke();
+}
 
 }  // namespace quillora

@@ -20,7 +20,9 @@ void CollectToggles(engine::Transform* at, std::vector<engine::WeakRef<engine::T
 
 }  // namespace
 
-void UIPanelSwiper::SetToggleGroup(engine::ToggleGroup* group) { _toggleGroup = group; }
+void UIPanelSwiper::SetToggleGroup(engine::ToggleGroup* group) {
+    _toggleGroup = group;
+}
 
 void UIPanelSwiper::Start() {
     _root = engine::RectTransform::Ensure(GetObject());
@@ -45,7 +47,9 @@ void UIPanelSwiper::Start() {
     }
 }
 
-float UIPanelSwiper::RootWidth() const { return _root ? _root->Width() : 0.0f; }
+float UIPanelSwiper::RootWidth() const {
+    return _root ? _root->Width() : 0.0f;
+}
 
 std::vector<engine::Toggle*> UIPanelSwiper::LiveToggles() const {
     std::vector<engine::Toggle*> live;
@@ -92,8 +96,8 @@ void UIPanelSwiper::AnimateToCurrentPage() {
 
 void UIPanelSwiper::OnDrag(engine::PointerEventData& data) {
     if (!_root) return;
-    const float x = data.position.x - data.pressPosition.x -
-                    RootWidth() * static_cast<float>(_currentPage);
+    const float x =
+        data.position.x - data.pressPosition.x - RootWidth() * static_cast<float>(_currentPage);
     _root->SetAnchoredPosition({x, 0.0f});
 }
 

@@ -35,7 +35,8 @@ class RotTestTest : public ::testing::Test {
 TEST_F(RotTestTest, WithoutATargetOneIsMadeFiveUnitsAhead) {
     auto* target = scene.Scene().Find("Cam Target");
     ASSERT_NE(target, nullptr);
-    EXPECT_NEAR(glm::distance(target->GetTransform()->Position(), glm::vec3(0, 0, -5)), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(target->GetTransform()->Position(), glm::vec3(0, 0, -5)), 0.0f,
+                1e-5f);
     EXPECT_FLOAT_EQ(orbit->CurrentDistance(), 5.0f);
 }
 

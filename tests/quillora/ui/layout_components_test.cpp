@@ -42,10 +42,17 @@ TEST_F(LayoutComponentsTest, GridCellsFitTheWidthOnlyForAFixedColumnCount) {
     for (const Case& c : {
              Case{engine::GridConstraint::FixedColumnCount, {100, 100}, 20, 0, {320, 320}},
              // Spacing of the whole width leaves the width split in three.
-             Case{engine::GridConstraint::FixedColumnCount, {100, 100}, 500, 0,
+             Case{engine::GridConstraint::FixedColumnCount,
+                  {100, 100},
+                  500,
+                  0,
                   {1000.0f / 3, 1000.0f / 3}},
              // Not square: (1000 - (20 + 10 + 10) * 2) / 3 wide, at the designed 2:1.
-             Case{engine::GridConstraint::FixedColumnCount, {200, 100}, 20, 10, {306.6667f, 153.3333f}},
+             Case{engine::GridConstraint::FixedColumnCount,
+                  {200, 100},
+                  20,
+                  10,
+                  {306.6667f, 153.3333f}},
              Case{engine::GridConstraint::Flexible, {100, 100}, 20, 0, {100, 100}},
          }) {
         SCOPED_TRACE(::testing::Message() << "spacing " << c.spacing << " cell " << c.designed.x);
@@ -71,12 +78,15 @@ TEST_F(LayoutComponentsTest, GridCellsFitTheWidthOnlyForAFixedColumnCount) {
     }
 }
 
-// A 1000-wide strip of four panes in the canvas, with its four indicators.
+// A 1000-wide strip of four panes in a viewport, with its four indicators.
 class PanelSwiperTest : public LayoutComponentsTest {
   protected:
     PanelSwiperTest() {
-        auto* strip = Element("Pages", 0, 500, 1000, 800);
-        for (int i = 0; i < 4; ++i) Element("Page", 0, 0, 1000, 800, strip);
+        auto* viewport = Element("Viewport", 0, 500, 1000, 800);
+        auto* strip = Element("Pages", 0, 0, 1000, 800, viewport);
+        for (int i = 0; i < 4; ++i) {
+            Element("Page", 0, 0, 1000, 800, strip)->AddComponent<engine::Image>();
+        }
         auto* dots = Element("Dots", 0, 100, 400, 100);
         auto* group = dots->AddComponent<engine::ToggleGroup>();
         for (int i = 0; i < 4; ++i) {
@@ -86,7 +96,6 @@ class PanelSwiperTest : public LayoutComponentsTest {
             toggle->SetGroup(group);
             toggles.push_back(toggle);
         }
-        strip->AddComponent<engine::Image>();
         swiper = strip->AddComponent<UIPanelSwiper>();
         swiper->SetToggleGroup(group);
         root = engine::RectTransform::Ensure(strip);
@@ -218,7 +227,7 @@ TEST_F(LayoutComponentsTest, ClicksAndLeftwardSwipesRaiseTheirEvents) {
     InputSimulator::Drag({600, 1200}, {400, 1200}, 3);
     scene.RunFrames(5);
     EXPECT_EQ(swipes, 1);
-    InputSimulator::Drag({400, 1200}, {700, 1200}, 3);  // rightwards
+    InputSimulator::Drag({400, 1200}, {700, 1200}, 3);                  // rightwards
     InputSimulator::DragPath({{500, 1200}, {300, 1200}, {500, 1200}});  // back where it started
     scene.RunFrames(9);
     EXPECT_EQ(swipes, 1);
