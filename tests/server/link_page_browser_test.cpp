@@ -107,6 +107,11 @@ TEST(LinkPage, ABrowserShowsTheCoverTurnsAPageOnAClickAndShowsMarkupAsText) {
     EXPECT_EQ(browser.Evaluate("[...document.querySelectorAll('.stores a')].map(a => a.id)"),
               json({"app-store", "play-store"}));
 
+    const char* tmp = std::getenv("QUILLORA_TEST_TMP");
+    const std::filesystem::path shots = std::filesystem::path(tmp ? tmp : ".") / "link_page";
+    std::filesystem::create_directories(shots);
+    ASSERT_TRUE(browser.Screenshot(shots / "cover.png")) << browser.Error();
+
     auto box = browser.Evaluate(
         "(r => [r.left + r.width / 2, r.top + r.height / 2])("
         "document.querySelector('#book .stage').getBoundingClientRect())");
@@ -122,12 +127,8 @@ TEST(LinkPage, ABrowserShowsTheCoverTurnsAPageOnAClickAndShowsMarkupAsText) {
     browser.Evaluate(
         "Promise.all([...document.getAnimations().map(a => a.finished),"
         "document.querySelector('.leaf[data-page=\"1\"] img').decode()])");
-    const char* tmp = std::getenv("QUILLORA_TEST_TMP");
-    const std::filesystem::path shot =
-        std::filesystem::path(tmp ? tmp : ".") / "link_page_after_click.png";
-    std::filesystem::create_directories(shot.parent_path());
-    ASSERT_TRUE(browser.Screenshot(shot)) << browser.Error();
-    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+    ASSERT_TRUE(browser.Screenshot(shots / "page_1.png")) << browser.Error();
+    EXPECT_GT(std::filesystem::file_size(shots / "page_1.png"), 1000u);
 }
 
 // Without scripts (and for link-preview fetchers) the page is the plain
