@@ -22,6 +22,8 @@ std::string BrowserProgram() {
 }  // namespace
 
 HeadlessBrowser::HeadlessBrowser(int width, int height) {
+    // A browser that failed to start closes its pipe; writing to it must fail, not kill the test.
+    signal(SIGPIPE, SIG_IGN);
     int in[2];   // test -> browser, the browser's fd 3
     int out[2];  // browser -> test, the browser's fd 4
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
@@ -67,15 +69,22 @@ HeadlessBrowser::HeadlessBrowser(int width, int height) {
         return;
     }
     auto targets = Call("Target.getTargets", nlohmann::json::object(), false);
+    if (!targets.is_object()) {
+        _error = "cannot start " + args[0] + " (" + _error + ")";
+        waitpid(_pid, nullptr, 0);
+        _pid = -1;
+        return;
+    }
     std::string page;
     for (const auto& target : targets.value("targetInfos", nlohmann::json::array())) {
         if (target.value("type", "") == "page") page = target.value("targetId", "");
     }
     if (page.empty()) {
-        page = Call("Target.createTarget", {{"url", "about:blank"}}, false).value("targetId", "");
+        auto made = Call("Target.createTarget", {{"url", "about:blank"}}, false);
+        if (made.is_object()) page = made.value("targetId", "");
     }
     auto attached = Call("Target.attachToTarget", {{"targetId", page}, {"flatten", true}}, false);
-    _session = attached.value("sessionId", "");
+    if (attached.is_object()) _session = attached.value("sessionId", "");
     if (_session.empty()) {
         if (_error.empty()) _error = "no page in " + args[0];
         return;
@@ -179,9 +188,8 @@ bool HeadlessBrowser::Click(double x, double y) {
 
 bool HeadlessBrowser::Screenshot(const std::filesystem::path& png) {
     auto shot = Call("Page.captureScreenshot", {{"format", "png"}});
-    if (shot.is_null()) return false;
     // The standard alphabet with padding, spelt the URL-safe way the decoder reads.
-    std::string data = shot.value("data", "");
+    std::string data = shot.is_object() ? shot.value("data", "") : "";
     std::erase(data, '=');
     for (char& c : data) c = c == '+' ? '-' : c == '/' ? '_' : c;
     auto bytes = protocol::Base64UrlDecode(data);
