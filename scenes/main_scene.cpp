@@ -10,6 +10,9 @@
 #include "quillora/albums/album_manager.h"
 #include "quillora/app/app.h"
 #include "quillora/app/dynamic_link_manager.h"
+#include "quillora/ar/book_controller.h"
+#include "quillora/ar/book_manager.h"
+#include "quillora/ar/default_book.h"
 #include "quillora/core/firebase_initialize.h"
 #include "scenes/account_panels.h"
 #include "scenes/ar_objects.h"
@@ -41,9 +44,43 @@ void BuildBackend(engine::Scene& scene) {
     });
 }
 
-// The menu's "Make a book" opens the memory selection; its Back closes it.
+// The menu's "Make a book" opens the memory selection; its Back closes it,
+// its Next opens the page review, whose Back returns to it and whose Next
+// opens the cover design; the cover design picks its photo on "SelectPhoto",
+// and its Preview makes the page files, then publishes the book on "Complete".
 void BuildCreation(engine::Object* root) {
     const SelectMemoryScreen selectMemory = BuildSelectMemory(root);
+    const PageReviewScreen pageReview = BuildPageReview(root);
+    const CoverDesignScreen coverDesign = BuildCoverDesign(root);
+    BuildSelectPhoto(root);
+    const PreviewScreen preview = BuildPreview(root, pageReview.gallery);
+    const CompleteScreen complete = BuildComplete(root);
+    coverDesign.preview->OnClick().AddListener([view = engine::WeakRef(preview.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
+    });
+    preview.files->InitializationEnded.AddListener([view = engine::WeakRef(complete.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
+    });
+    // Back to the menu: every creation screen goes, the finished album to the user's list.
+    complete.back->OnClick().AddListener(
+        [screens = std::vector<engine::WeakRef<UIView>>{
+             complete.view, preview.view, coverDesign.view, pageReview.view, selectMemory.view}] {
+            for (const auto& screen : screens) {
+                if (auto* view = screen.Lock()) view->HideView();
+            }
+        });
+    pageReview.next->OnClick().AddListener([view = engine::WeakRef(coverDesign.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
+    });
+    coverDesign.back->OnClick().AddListener([view = engine::WeakRef(coverDesign.view)] {
+        if (auto* screen = view.Lock()) screen->HideView();
+    });
+    selectMemory.controller->goNext().AddListener([view = engine::WeakRef(pageReview.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
+    });
+    pageReview.back->OnClick().AddListener([view = engine::WeakRef(pageReview.view)] {
+        if (auto* screen = view.Lock()) screen->HideView();
+    });
     auto* makeBook = root->FindChild("Menu/CreateBook")->GetComponent<UIButton>();
     makeBook->OnClick().AddListener([view = engine::WeakRef(selectMemory.view)] {
         if (auto* screen = view.Lock()) screen->ShowView();
@@ -55,6 +92,14 @@ void BuildCreation(engine::Object* root) {
 
 }  // namespace
 
+// The AR scene's books: the manager, with the default book below it (hidden
+// until the AR screen places it) and any custom book next to it.
+void BuildBooks(engine::Scene& scene) {
+    auto* books = scene.CreateObject("Books");
+    auto* manager = books->AddComponent<BookManager>();
+    manager->SetDefaultBook(MakeDefaultBook(books)->GetComponent<BookController>());
+}
+
 void BuildMainScene(engine::Scene& scene) {
     BuildBackend(scene);
     auto* managers = scene.CreateObject("Managers");
@@ -64,6 +109,7 @@ void BuildMainScene(engine::Scene& scene) {
     auto* startup = managers->AddComponent<MasterView>();
 
     BuildAR(scene);
+    BuildBooks(scene);
     auto* root = BuildRootCanvas(scene);
     BuildMenu(root, startup, accounts);
     BuildCreation(root);
