@@ -12,6 +12,7 @@
 #include "platform/engine/ui/toggle_group.h"
 #include "quillora/creation/cover_design_view.h"
 #include "quillora/creation/memorie_value_updater.h"
+#include "quillora/creation/preview_upload_view.h"
 #include "quillora/creation/review_gallery.h"
 #include "quillora/creation/review_item.h"
 #include "quillora/creation/select_photo_view.h"
@@ -19,7 +20,9 @@
 #include "quillora/creation/ui_gallery_albums.h"
 #include "quillora/creation/ui_gallery_thumbnails.h"
 #include "quillora/creation/ui_thumbnail.h"
+#include "quillora/creation/view_complete.h"
 #include "quillora/ui/infinite_scroll.h"
+#include "quillora/ui/loading_icon_image.h"
 #include "scenes/controls.h"
 
 namespace quillora::scenes {
@@ -308,6 +311,55 @@ CoverDesignScreen BuildCoverDesign(engine::Object* root) {
     view->OnShow().AddListener(Calls(design, &CoverDesignView::OnShowView));
     view->OnHide().AddListener(Calls(design, &CoverDesignView::OnHideView));
     return {view, design, preview, back};
+}
+
+namespace {
+
+// A progress bar: a grey track with a blue fill whose right edge shows the value.
+LoadingIconImage* MakeProgressBar(engine::Object* panel, float top) {
+    constexpr float kWidth = 800.0f;
+    auto* track = Placed(panel, "Progress", {top, kWidth, 40.0f});
+    track->AddComponent<engine::Image>()->SetColor({0.9f, 0.9f, 0.92f, 1.0f});
+    auto* fill = Stretched(track, "Fill")->AddComponent<engine::Image>();
+    fill->SetColor(kBrandBlue);
+    fill->SetRaycastTarget(false);
+    auto* bar = track->AddComponent<LoadingIconImage>();
+    bar->SetImageColor(fill);
+    bar->SetMaxRight(static_cast<int>(kWidth));
+    bar->SetValue(0.0f);
+    return bar;
+}
+
+}  // namespace
+
+PreviewScreen BuildPreview(engine::Object* root, ReviewGallery* gallery) {
+    UIView* view = MakePanel(root, "Preview", {engine::Color::White(), true});
+    engine::Object* panel = view->GetObject();
+    MakeLabel(panel, "Title", "Making your pages", {600.0f, kContentWidth, 110.0f}, kDark);
+    auto* files = panel->AddComponent<PreviewUploadView>();
+    files->SetReviewGallery(gallery);
+    files->SetLoadingIcon(MakeProgressBar(panel, 800.0f));
+    view->OnShow().AddListener(Calls(files, &PreviewUploadView::OnViewShowed));
+    view->OnHide().AddListener(Calls(files, &PreviewUploadView::OnViewHide));
+    return {view, files};
+}
+
+CompleteScreen BuildComplete(engine::Object* root) {
+    UIView* view = MakePanel(root, "Complete", {engine::Color::White(), true});
+    engine::Object* panel = view->GetObject();
+    MakeLabel(panel, "Title", "Publishing your book", {600.0f, kContentWidth, 110.0f}, kDark);
+    auto* bar = MakeProgressBar(panel, 800.0f);
+    auto* allDone = MakeLabel(panel, "AllDone", "All done! Share your book",
+                              {760.0f, kContentWidth, 90.0f}, kDark);
+    auto* complete = panel->AddComponent<ViewComplete>();
+    auto* share = MakeButton(panel, "Share", "Share", {1000.0f, kContentWidth, 140.0f},
+                             Calls(complete, &ViewComplete::OnButtonShare));
+    auto* back = MakeButton(
+        panel, "Back", "Back to the menu", {1180.0f, kContentWidth, 140.0f}, [] {}, kQuiet);
+    complete->SetParts(bar, back, share, allDone);
+    view->OnShow().AddListener(Calls(complete, &ViewComplete::OnShowView));
+    view->OnHide().AddListener(Calls(complete, &ViewComplete::OnHideView));
+    return {view, complete, back};
 }
 
 }  // namespace quillora::scenes

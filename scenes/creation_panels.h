@@ -5,9 +5,11 @@
 // and "Back").
 #include "platform/engine/object.h"
 #include "quillora/creation/cover_design_view.h"
+#include "quillora/creation/preview_upload_view.h"
 #include "quillora/creation/review_gallery.h"
 #include "quillora/creation/select_photo_view.h"
 #include "quillora/creation/ui_gallery_controller.h"
+#include "quillora/creation/view_complete.h"
 #include "quillora/ui/ui_button.h"
 #include "quillora/ui/ui_view.h"
 
@@ -46,5 +48,25 @@ struct CoverDesignScreen {
 // "Cross" and "TitleEditable" (tap: the keyboard), "White" and "Black",
 // "Preview", "Back". Showing it opens a new album.
 CoverDesignScreen BuildCoverDesign(engine::Object* root);
+
+struct PreviewScreen {
+    UIView* view;
+    PreviewUploadView* files;
+};
+
+// "Preview": showing it makes the album's page files from `gallery`'s pages,
+// with the bar "Progress".
+PreviewScreen BuildPreview(engine::Object* root, ReviewGallery* gallery);
+
+struct CompleteScreen {
+    UIView* view;
+    ViewComplete* complete;
+    UIButton* back;
+};
+
+// "Complete": showing it uploads and publishes the album ("Progress"), then
+// shows "AllDone" and frees "Share" and "Back"; hiding it hands the album to
+// the user's list.
+CompleteScreen BuildComplete(engine::Object* root);
 
 }  // namespace quillora::scenes

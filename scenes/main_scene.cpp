@@ -47,12 +47,29 @@ void BuildBackend(engine::Scene& scene) {
 
 // The menu's "Make a book" opens the memory selection; its Back closes it,
 // its Next opens the page review, whose Back returns to it and whose Next
-// opens the cover design; the cover design picks its photo on "SelectPhoto".
+// opens the cover design; the cover design picks its photo on "SelectPhoto",
+// and its Preview makes the page files, then publishes the book on "Complete".
 void BuildCreation(engine::Object* root) {
     const SelectMemoryScreen selectMemory = BuildSelectMemory(root);
     const PageReviewScreen pageReview = BuildPageReview(root);
     const CoverDesignScreen coverDesign = BuildCoverDesign(root);
     BuildSelectPhoto(root);
+    const PreviewScreen preview = BuildPreview(root, pageReview.gallery);
+    const CompleteScreen complete = BuildComplete(root);
+    coverDesign.preview->OnClick().AddListener([view = engine::WeakRef(preview.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
+    });
+    preview.files->InitializationEnded.AddListener([view = engine::WeakRef(complete.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
+    });
+    // Back to the menu: every creation screen goes, the finished album to the user's list.
+    complete.back->OnClick().AddListener(
+        [screens = std::vector<engine::WeakRef<UIView>>{
+             complete.view, preview.view, coverDesign.view, pageReview.view, selectMemory.view}] {
+            for (const auto& screen : screens) {
+                if (auto* view = screen.Lock()) view->HideView();
+            }
+        });
     pageReview.next->OnClick().AddListener([view = engine::WeakRef(coverDesign.view)] {
         if (auto* screen = view.Lock()) screen->ShowView();
     });

@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/input/input_simulator.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/rect_transform.h"
+#include "platform/engine/ui/toggle.h"
 #include "quillora/app/master_view.h"
+#include "quillora/ui/ui_panel_swiper.h"
+#include "scenes/scene_lookup.h"
 #include "tests/scenes/main_scene_fixture.h"
 
 namespace quillora::scenes {
 namespace {
 
-const Lines kPanels{"Menu",         "SelectMemory",   "PageReview", "CoverDesign", "SelectPhoto",
-                    "LoadDeeplink", "CreateAccount",  "Login",      "MyAccount",   "DeleteAccount",
-                    "LogOut",       "AccountDeleted", "DevLogin",   "Tutorial",    "Splash"};
+const Lines kPanels{"Menu",      "SelectMemory",  "PageReview",   "CoverDesign",    "SelectPhoto",
+                    "Preview",   "Complete",      "LoadDeeplink", "CreateAccount",  "Login",
+                    "MyAccount", "DeleteAccount", "LogOut",       "AccountDeleted", "DevLogin",
+                    "Tutorial",  "Splash"};
 
 TEST_F(MainSceneTest, PanelsAreNestedCanvasesUnderTheRootInDrawingOrderAndStartHidden) {
     engine::SceneManager::LoadScene(kMainSceneName);
@@ -80,6 +85,21 @@ TEST_F(TutorialTest, TheDemoButtonEndsTheTutorialAndOpensTheDemoAlbum) {
     EXPECT_EQ(demoLaunches, Lines{"demo_album2"});
     EXPECT_EQ(ShownPanels(), (Lines{"Menu", "CreateAccount"}));
     EXPECT_FALSE(LocalSaver::GetBool(LocalSaver::SaverVar::Tutorial));
+}
+
+TEST_F(TutorialTest, TheStepsPageWithASwipeAndWithTheirDots) {
+    StartAndListen();
+    auto* swiper = Control<UIPanelSwiper>("Tutorial/Pages/Strip");
+    ASSERT_NE(swiper, nullptr);
+    const glm::vec2 centre = TapPoint("Tutorial/Pages");
+    engine::InputSimulator::Drag(centre + glm::vec2(300.0f, 0.0f), centre - glm::vec2(300.0f, 0.0f),
+                                 6);
+    scene.RunFrames(60);
+    EXPECT_EQ(swiper->CurrentPage(), 1);
+    EXPECT_TRUE(Control<engine::Toggle>("Tutorial/Dots/Dot2")->IsOn());
+    Tap("Tutorial/Dots/Dot3");
+    scene.RunFrames(30);
+    EXPECT_EQ(swiper->CurrentPage(), 2);
 }
 
 }  // namespace

@@ -72,6 +72,17 @@ class StalledConnection {
     StalledConnection(const StalledConnection&) = delete;
     StalledConnection& operator=(const StalledConnection&) = delete;
     bool Connected() const { return _connected; }
+    // Reads until `text` has come; false when the connection ends first.
+    bool Receives(std::string_view text) {
+        std::string got;
+        char buffer[4096];
+        while (got.find(text) == std::string::npos) {
+            auto size = ::recv(_fd, buffer, sizeof buffer, 0);
+            if (size <= 0) return false;
+            got.append(buffer, static_cast<std::size_t>(size));
+        }
+        return true;
+    }
 
   private:
     int _fd = -1;
@@ -84,6 +95,15 @@ TEST(HostileRequests, SlowClientsLeaveRoomForHonestOnes) {
     const std::string slowBody = "PUT /users/" + ann.uid + "/x.json?auth=" + ann.idToken +
                                  " HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n[1,";
     std::vector<std::unique_ptr<StalledConnection>> stalled;
+    // Every push stream the service allows, never read.
+    for (int i = 0; i < 64; ++i) {
+        std::string token = service.PostJson("/fcm.googleapis.com/v1/devices:register",
+                                             {{"platform", "android"}})["token"];
+        stalled.push_back(std::make_unique<StalledConnection>(
+            service.Service().Port(),
+            "GET /fcm.googleapis.com/v1/devices/" + token + ":stream HTTP/1.1\r\nHost: x\r\n\r\n"));
+        ASSERT_TRUE(stalled.back()->Receives(": open"));
+    }
     for (int i = 0; i < 200; ++i) {
         stalled.push_back(std::make_unique<StalledConnection>(service.Service().Port(),
                                                               i % 2 ? std::string("G") : slowBody));
