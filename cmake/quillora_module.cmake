@@ -21,7 +21,8 @@ function(quillora_test name)
   cmake_parse_arguments(ARG "THREADS" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # The suppressions must be linked into each test executable to take effect.
-  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/tsan_suppressions.cpp)
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/tsan_suppressions.cpp
+                 ${PROJECT_SOURCE_DIR}/tests/support/lsan_suppressions.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gmock GTest::gtest_main)
   quillora_check_includes(${name})
   set(labels "")

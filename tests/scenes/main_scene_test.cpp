@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/input/input_simulator.h"
 #include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/toggle.h"
 #include "quillora/app/master_view.h"
+#include "quillora/ui/ui_panel_swiper.h"
+#include "scenes/scene_lookup.h"
 #include "tests/scenes/main_scene_fixture.h"
 
 namespace quillora::scenes {
@@ -65,6 +69,21 @@ TEST_F(TutorialTest, TheDemoButtonEndsTheTutorialAndOpensTheDemoAlbum) {
     EXPECT_EQ(demoLaunches, Lines{"demo_album2"});
     EXPECT_EQ(ShownPanels(), (Lines{"Menu", "CreateAccount"}));
     EXPECT_FALSE(LocalSaver::GetBool(LocalSaver::SaverVar::Tutorial));
+}
+
+TEST_F(TutorialTest, TheStepsPageWithASwipeAndWithTheirDots) {
+    StartAndListen();
+    auto* swiper = Control<UIPanelSwiper>("Tutorial/Pages/Strip");
+    ASSERT_NE(swiper, nullptr);
+    const glm::vec2 centre = TapPoint("Tutorial/Pages");
+    engine::InputSimulator::Drag(centre + glm::vec2(300.0f, 0.0f), centre - glm::vec2(300.0f, 0.0f),
+                                 6);
+    scene.RunFrames(60);
+    EXPECT_EQ(swiper->CurrentPage(), 1);
+    EXPECT_TRUE(Control<engine::Toggle>("Tutorial/Dots/Dot2")->IsOn());
+    Tap("Tutorial/Dots/Dot3");
+    scene.RunFrames(30);
+    EXPECT_EQ(swiper->CurrentPage(), 2);
 }
 
 }  // namespace

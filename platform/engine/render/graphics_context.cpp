@@ -17,14 +17,15 @@ std::string EglError(const char* step) {
 // our own, remade when the screen's size changes.
 class HeadlessContext final : public GraphicsContext {
   public:
+    // The display stays initialised for the process: terminating it unloads
+    // the driver, whose few unfreed allocations then show up in leak reports
+    // without a module name to suppress them by. Destroying the context ends
+    // the rasteriser's threads.
     ~HeadlessContext() override {
-        if (_display == EGL_NO_DISPLAY) return;
-        if (_context != EGL_NO_CONTEXT) {
-            DropScreen();
-            eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglDestroyContext(_display, _context);
-        }
-        eglTerminate(_display);
+        if (_context == EGL_NO_CONTEXT) return;
+        DropScreen();
+        eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(_display, _context);
         eglReleaseThread();
     }
 
@@ -42,7 +43,6 @@ class HeadlessContext final : public GraphicsContext {
         }
         if (!eglInitialize(_display, nullptr, nullptr)) {
             error = EglError("eglInitialize");
-            _display = EGL_NO_DISPLAY;
             return false;
         }
         if (!eglBindAPI(EGL_OPENGL_ES_API)) {
