@@ -46,5 +46,23 @@ TEST_F(RendererTest, ScreenshotToAFolderThatIsMissingFailsWithTheReason) {
     EXPECT_FALSE(error.empty());
 }
 
+// Needs a display (xvfb-run gives one); skipped without.
+TEST(RendererWindowTest, WindowDrawsTheScreenEveryFrameAndReadsItBack) {
+    testing_support::TestScene scene;
+    Renderer::Stop();
+    std::string error;
+    if (!Renderer::StartWindow("Quillora", 64, 48, &error)) {
+        GTEST_SKIP() << "no window here: " << error;
+    }
+    EXPECT_TRUE(Renderer::IsWindow());
+    auto* camera = scene.CreateObject("Camera")->AddComponent<Camera>();
+    camera->SetBackgroundColor({1, 0, 0, 1});
+    scene.RunFrames(2);  // drawn and shown by the frame loop
+    auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+    ASSERT_EQ(shot.Width(), 64);
+    EXPECT_PIXEL(shot, 32, 24, 255, 0, 0, 255);
+    Renderer::Stop();
+}
+
 }  // namespace
 }  // namespace engine::testing
