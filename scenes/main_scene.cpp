@@ -19,6 +19,7 @@
 #include "scenes/controls.h"
 #include "scenes/creation_panels.h"
 #include "scenes/dev_login_panel.h"
+#include "scenes/download_panels.h"
 #include "scenes/recording_objects.h"
 #include "scenes/shell_panels.h"
 
@@ -113,6 +114,7 @@ void BuildMainScene(engine::Scene& scene) {
     auto* root = BuildRootCanvas(scene);
     BuildMenu(root, startup, accounts);
     BuildCreation(root);
+    BuildLoadDeeplink(root, startup);
     BuildAccountPanels(root, accounts);
     BuildDevLogin(root);
     BuildTutorial(root, startup, accounts);
