@@ -13,7 +13,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<ShareRecord> gShared;
+std::vector<SharedText>& Sheet() {
+    static std::vector<SharedText> shared;
+    return shared;
+}
+
+std::vector<SharedFiles>& FileSheet() {
+    static std::vector<SharedFiles> shared;
+    return shared;
+}
 
 fs::path SaveFolder() {
     const fs::path gallery = DesktopGallery::Folder();
@@ -33,8 +41,13 @@ fs::path FreeName(const fs::path& folder, const fs::path& file) {
 
 }  // namespace
 
-void ShareSheet::Open(const ShareRequest& request) {
-    ShareRecord record{request, {}, {}};
+void ShareSheet::Share(const std::string& text, const std::string& title) {
+    Sheet().push_back({text, title});
+    engine::Debug::Log("Share sheet \"" + title + "\": " + text);
+}
+
+void ShareSheet::ShareFiles(const ShareRequest& request) {
+    SharedFiles record{request, {}, {}};
     const fs::path folder = SaveFolder();
     for (const fs::path& file : request.files) {
         std::error_code error;
@@ -52,15 +65,20 @@ void ShareSheet::Open(const ShareRequest& request) {
             fmt::format("Share sheet: shared {} to {}", file.string(), target.string()));
     }
     if (request.files.empty()) engine::Debug::LogWarning("Share sheet: nothing to share");
-    gShared.push_back(std::move(record));
+    FileSheet().push_back(std::move(record));
 }
 
-const std::vector<ShareRecord>& ShareSheet::Shared() {
-    return gShared;
+const std::vector<SharedText>& ShareSheet::Shared() {
+    return Sheet();
 }
 
-void ShareSheet::Reset() {
-    gShared.clear();
+const std::vector<SharedFiles>& ShareSheet::SharedFileSets() {
+    return FileSheet();
+}
+
+void ShareSheet::Clear() {
+    Sheet().clear();
+    FileSheet().clear();
 }
 
 }  // namespace device

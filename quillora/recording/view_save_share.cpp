@@ -80,7 +80,7 @@ void ViewSaveShare::Share() {
     const std::string albumId =
         albums && albums->AlbumTemp() ? albums->AlbumTemp()->Id() : "book_id_empty";
     AnalyticsLoger::LogShare(AnalyticsLoger::SharingType::video, albumId);
-    device::ShareSheet::Open({{player()->Url()}, "", "", ""});
+    device::ShareSheet::ShareFiles({{player()->Url()}, "", "", ""});
 }
 
 }  // namespace quillora

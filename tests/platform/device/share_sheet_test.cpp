@@ -15,11 +15,11 @@ namespace fs = std::filesystem;
 
 struct ShareSheetTest : ::testing::Test {
     ShareSheetTest() {
-        ShareSheet::Reset();
+        ShareSheet::Clear();
         std::ofstream(files.Path() / "clip.mp4") << "video";
     }
     ~ShareSheetTest() override {
-        ShareSheet::Reset();
+        ShareSheet::Clear();
         DesktopGallery::SetFolder({});
     }
 
@@ -32,15 +32,15 @@ struct ShareSheetTest : ::testing::Test {
 TEST_F(ShareSheetTest, SavesEachShareIntoTheGalleryWithoutOverwriting) {
     DesktopGallery::SetFolder(gallery.Path());
     const fs::path clip = files.Path() / "clip.mp4";
-    ShareSheet::Open({{clip}, "", "", ""});
-    ShareSheet::Open({{clip}, "", "", ""});
+    ShareSheet::ShareFiles({{clip}, "", "", ""});
+    ShareSheet::ShareFiles({{clip}, "", "", ""});
 
-    ASSERT_EQ(ShareSheet::Shared().size(), 2u);
+    ASSERT_EQ(ShareSheet::SharedFileSets().size(), 2u);
     const fs::path first = gallery.Path() / "Quillora" / "clip.mp4";
     const fs::path second = gallery.Path() / "Quillora" / "clip (2).mp4";
-    EXPECT_EQ(ShareSheet::Shared()[0].savedTo, std::vector<fs::path>{first});
-    EXPECT_EQ(ShareSheet::Shared()[1].savedTo, std::vector<fs::path>{second});
-    EXPECT_EQ(ShareSheet::Shared()[1].request.files, std::vector<fs::path>{clip});
+    EXPECT_EQ(ShareSheet::SharedFileSets()[0].savedTo, std::vector<fs::path>{first});
+    EXPECT_EQ(ShareSheet::SharedFileSets()[1].savedTo, std::vector<fs::path>{second});
+    EXPECT_EQ(ShareSheet::SharedFileSets()[1].request.files, std::vector<fs::path>{clip});
     EXPECT_EQ(fs::file_size(second), 5u);
     EXPECT_TRUE(
         scene.Log().Contains("Share sheet: shared " + clip.string() + " to " + first.string()));
@@ -50,17 +50,17 @@ TEST_F(ShareSheetTest, SavesEachShareIntoTheGalleryWithoutOverwriting) {
 }
 
 TEST_F(ShareSheetTest, WithoutAGalleryFolderSavesUnderTheAppsData) {
-    ShareSheet::Open({{files.Path() / "clip.mp4"}, "", "", ""});
+    ShareSheet::ShareFiles({{files.Path() / "clip.mp4"}, "", "", ""});
     EXPECT_TRUE(fs::exists(engine::Application::PersistentDataPath() / "Shared" / "clip.mp4"));
 }
 
 TEST_F(ShareSheetTest, AMissingFileIsRecordedAsNotSaved) {
     DesktopGallery::SetFolder(gallery.Path());
     const fs::path gone = files.Path() / "gone.mp4";
-    ShareSheet::Open({{gone}, "", "", ""});
-    ASSERT_EQ(ShareSheet::Shared().size(), 1u);
-    EXPECT_TRUE(ShareSheet::Shared()[0].savedTo.empty());
-    ASSERT_EQ(ShareSheet::Shared()[0].errors.size(), 1u);
+    ShareSheet::ShareFiles({{gone}, "", "", ""});
+    ASSERT_EQ(ShareSheet::SharedFileSets().size(), 1u);
+    EXPECT_TRUE(ShareSheet::SharedFileSets()[0].savedTo.empty());
+    ASSERT_EQ(ShareSheet::SharedFileSets()[0].errors.size(), 1u);
     EXPECT_TRUE(scene.Log().Contains("Share sheet: cannot save " + gone.string() +
                                      ": No such file or directory"));
     EXPECT_FALSE(fs::exists(gallery.Path() / "Quillora" / "gone.mp4"));

@@ -31,7 +31,7 @@ class ViewSaveShareTest : public ::testing::Test {
   protected:
     ViewSaveShareTest() {
         device::GalleryPermission::Reset();
-        device::ShareSheet::Reset();
+        device::ShareSheet::Clear();
         device::DesktopGallery::SetFolder(gallery.Path());
         albums = scene.CreateObject("Managers")->AddComponent<AlbumManager>();
         auto album = std::make_shared<AlbumData>();
@@ -50,7 +50,7 @@ class ViewSaveShareTest : public ::testing::Test {
         fs::copy_file(testing_support::MediaPath("landscape.mp4"), clip);
     }
     ~ViewSaveShareTest() override {
-        device::ShareSheet::Reset();
+        device::ShareSheet::Clear();
         device::GalleryPermission::Reset();
         device::DesktopGallery::SetFolder({});
     }
@@ -87,7 +87,7 @@ TEST_F(ViewSaveShareTest, PlaysTheLastRecordingAndSharesItIntoTheGallery) {
     EXPECT_FALSE(preview->player()->IsPlaying());
     preview->OnSaveShare();  // before the video plays
     scene.RunFrames(1);
-    EXPECT_TRUE(device::ShareSheet::Shared().empty());
+    EXPECT_TRUE(device::ShareSheet::SharedFileSets().empty());
 
     testing_support::RunDecodedUntil(
         scene, [&] { return preview->player()->IsPlaying(); }, 120);
@@ -96,10 +96,10 @@ TEST_F(ViewSaveShareTest, PlaysTheLastRecordingAndSharesItIntoTheGallery) {
     EXPECT_EQ(picture->Texture(), preview->player()->Texture());
 
     preview->OnSaveShare();  // asks for the gallery first
-    EXPECT_TRUE(device::ShareSheet::Shared().empty());
+    EXPECT_TRUE(device::ShareSheet::SharedFileSets().empty());
     scene.RunFrames(1);
-    ASSERT_EQ(device::ShareSheet::Shared().size(), 1u);
-    const device::ShareRecord& shared = device::ShareSheet::Shared()[0];
+    ASSERT_EQ(device::ShareSheet::SharedFileSets().size(), 1u);
+    const device::SharedFiles& shared = device::ShareSheet::SharedFileSets()[0];
     EXPECT_EQ(shared.request.files, std::vector<fs::path>{clip});
     EXPECT_TRUE(shared.request.text.empty() && shared.request.subject.empty() &&
                 shared.request.mimeType.empty());
@@ -108,7 +108,7 @@ TEST_F(ViewSaveShareTest, PlaysTheLastRecordingAndSharesItIntoTheGallery) {
     EXPECT_TRUE(scene.Log().Contains(ShareLine("album-1")));
 
     preview->OnSaveShare();  // granted now: at once
-    EXPECT_EQ(device::ShareSheet::Shared().size(), 2u);
+    EXPECT_EQ(device::ShareSheet::SharedFileSets().size(), 2u);
 
     panel->HideViewInstantly();
     EXPECT_EQ(sender->restarts, 1);
@@ -121,7 +121,7 @@ TEST_F(ViewSaveShareTest, PlaysTheLastRecordingAndSharesItIntoTheGallery) {
     EXPECT_FALSE(preview->player()->IsPlaying());
     preview->OnSaveShare();
     scene.RunFrames(1);
-    EXPECT_EQ(device::ShareSheet::Shared().size(), 2u);
+    EXPECT_EQ(device::ShareSheet::SharedFileSets().size(), 2u);
     panel->HideViewInstantly();
     EXPECT_EQ(sender->restarts, 1) << "the AR screen was handed back once";
 }
@@ -131,13 +131,13 @@ TEST_F(ViewSaveShareTest, ARefusedGalleryShareNothingUntilPressedAgainWithPermis
     device::GalleryPermission::SetGrants(false);
     preview->OnSaveShare();
     scene.RunFrames(1);
-    EXPECT_TRUE(device::ShareSheet::Shared().empty());
+    EXPECT_TRUE(device::ShareSheet::SharedFileSets().empty());
     EXPECT_FALSE(scene.Log().Contains("AnalyticsLoger.LogShare"));
 
     device::GalleryPermission::SetGrants(true);
     preview->OnSaveShare();
     scene.RunFrames(1);
-    EXPECT_EQ(device::ShareSheet::Shared().size(), 1u);
+    EXPECT_EQ(device::ShareSheet::SharedFileSets().size(), 1u);
 }
 
 TEST_F(ViewSaveShareTest, WithoutATemporaryAlbumTheShareNamesNoBook) {
@@ -147,7 +147,7 @@ TEST_F(ViewSaveShareTest, WithoutATemporaryAlbumTheShareNamesNoBook) {
     preview->OnSaveShare();
     scene.RunFrames(1);
     EXPECT_TRUE(scene.Log().Contains(ShareLine("book_id_empty")));
-    EXPECT_EQ(device::ShareSheet::Shared().size(), 1u);
+    EXPECT_EQ(device::ShareSheet::SharedFileSets().size(), 1u);
 }
 
 }  // namespace
