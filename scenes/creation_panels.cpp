@@ -362,4 +362,29 @@ CompleteScreen BuildComplete(engine::Object* root) {
     return {view, complete, back};
 }
 
+ViewShareAlbum* BuildShareAlbum(engine::Object* root) {
+    UIView* view = MakePanel(root, "ShareAlbum", {engine::Color::White(), true});
+    engine::Object* panel = view->GetObject();
+    MakeLabel(panel, "Title", "Share this book", {600.0f, kContentWidth, 110.0f}, kDark);
+    MakeLabel(panel, "Invitation", kAlbumInvitationText, {760.0f, kContentWidth, 220.0f}, kDark);
+    auto* share = panel->AddComponent<ViewShareAlbum>();
+    MakeButton(panel, "Share", "Share", {1040.0f, kContentWidth, 140.0f},
+               Calls(share, &ViewShareAlbum::OnButtonShare));
+    MakeButton(
+        panel, "Close", "Close", {1220.0f, kContentWidth, 140.0f},
+        [view = engine::WeakRef(view)] {
+            if (auto* screen = view.Lock()) screen->HideView();
+        },
+        kQuiet);
+    return share;
+}
+
+ViewCreateAlbum* BuildCreateAlbum(engine::Object* root, const SelectMemoryScreen& selectMemory,
+                                  const PageReviewScreen& pageReview,
+                                  const CoverDesignScreen& coverDesign) {
+    auto* creation = root->AddComponent<ViewCreateAlbum>();
+    creation->SetViews(selectMemory.view, pageReview.view, coverDesign.view);
+    return creation;
+}
+
 }  // namespace quillora::scenes

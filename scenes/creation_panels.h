@@ -10,6 +10,8 @@
 #include "quillora/creation/select_photo_view.h"
 #include "quillora/creation/ui_gallery_controller.h"
 #include "quillora/creation/view_complete.h"
+#include "quillora/creation/view_create_album.h"
+#include "quillora/creation/view_share_album.h"
 #include "quillora/ui/ui_button.h"
 #include "quillora/ui/ui_view.h"
 
@@ -68,5 +70,14 @@ struct CompleteScreen {
 // shows "AllDone" and frees "Share" and "Back"; hiding it hands the album to
 // the user's list.
 CompleteScreen BuildComplete(engine::Object* root);
+
+// "ShareAlbum": the invitation with "Share" (shares the temporary album and
+// links it to the user, after a sign-in if needed) and "Close".
+ViewShareAlbum* BuildShareAlbum(engine::Object* root);
+
+// On the root: moves the three creation screens together.
+ViewCreateAlbum* BuildCreateAlbum(engine::Object* root, const SelectMemoryScreen& selectMemory,
+                                  const PageReviewScreen& pageReview,
+                                  const CoverDesignScreen& coverDesign);
 
 }  // namespace quillora::scenes

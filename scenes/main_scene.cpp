@@ -57,6 +57,8 @@ void BuildCreation(engine::Object* root) {
     BuildSelectPhoto(root);
     const PreviewScreen preview = BuildPreview(root, pageReview.gallery);
     const CompleteScreen complete = BuildComplete(root);
+    BuildShareAlbum(root);
+    auto* creation = BuildCreateAlbum(root, selectMemory, pageReview, coverDesign);
     coverDesign.preview->OnClick().AddListener([view = engine::WeakRef(preview.view)] {
         if (auto* screen = view.Lock()) screen->ShowView();
     });
@@ -65,11 +67,12 @@ void BuildCreation(engine::Object* root) {
     });
     // Back to the menu: every creation screen goes, the finished album to the user's list.
     complete.back->OnClick().AddListener(
-        [screens = std::vector<engine::WeakRef<UIView>>{
-             complete.view, preview.view, coverDesign.view, pageReview.view, selectMemory.view}] {
+        [screens = std::vector<engine::WeakRef<UIView>>{complete.view, preview.view},
+         creation = engine::WeakRef(creation)] {
             for (const auto& screen : screens) {
                 if (auto* view = screen.Lock()) view->HideView();
             }
+            if (auto* three = creation.Lock()) three->HideAllView();
         });
     pageReview.next->OnClick().AddListener([view = engine::WeakRef(coverDesign.view)] {
         if (auto* screen = view.Lock()) screen->ShowView();

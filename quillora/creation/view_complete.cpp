@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "platform/device/share_sheet.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/object.h"
 #include "quillora/albums/album_manager.h"
@@ -19,12 +18,6 @@ namespace {
 std::shared_ptr<AlbumData> TemporaryAlbum() {
     auto* albums = AlbumManager::Instance();
     return albums ? albums->AlbumTemp() : nullptr;
-}
-
-void Share(const AlbumData& album) {
-    AnalyticsLoger::LogShare(AnalyticsLoger::SharingType::book, album.Id());
-    device::ShareSheet::Share(std::string(ViewComplete::_shareText) + "\n" + album.deeplink,
-                              "QuilloraAR");
 }
 
 }  // namespace
@@ -148,7 +141,7 @@ void ViewComplete::OnButtonShare() {
             "not ready");
         return;
     }
-    Share(*album);
+    ShareAlbumLink(*album);
 }
 
 }  // namespace quillora

@@ -12,15 +12,14 @@
 #include "platform/engine/ui/text.h"
 #include "platform/engine/weak_ref.h"
 #include "quillora/albums/album_data.h"
+#include "quillora/creation/album_share.h"
 #include "quillora/ui/loading_icon_image.h"
 
 namespace quillora {
 
 class ViewComplete : public engine::Behaviour {
   public:
-    static constexpr const char* _shareText =
-        "Someone has created a virtual \"Quillora\" just for you. Follow the link to download "
-        "the app, point your camera at a flat surface, and watch the MAGIC!";
+    static constexpr const char* _shareText = kAlbumInvitationText;
 
     void SetParts(LoadingIconImage* loadingIcon, engine::Button* back, engine::Button* share,
                   engine::Text* allDone);

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/device/desktop_android.h"
+#include "platform/device/desktop_gallery.h"
+#include "platform/device/gallery_permission.h"
+#include "platform/device/java_bridge.h"
+#include "platform/device/share_sheet.h"
+#include "platform/engine/application.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/thread_pool.h"
+#include "platform/engine/ui/text.h"
+#include "platform/engine/ui/toggle.h"
+#include "platform/engine/web_request.h"
+#include "platform/engine/web_worker.h"
+#include "quillora/albums/album_manager.h"
+#include "quillora/albums/database_manager.h"
+#include "quillora/core/local_saver.h"
+#include "quillora/creation/album_share.h"
+#include "quillora/creation/gallery/gallery_plugin_android.h"
+#include "quillora/creation/review_gallery.h"
+#include "quillora/creation/ui_album.h"
+#include "quillora/creation/ui_gallery_controller.h"
+#include "quillora/creation/ui_thumbnail.h"
+#include "quillora/ui/ui_button.h"
+#include "quillora/ui/ui_view.h"
+#include "scenes/main_scene.h"
+#include "scenes/scene_lookup.h"
+#include "tests/integration/live_backend.h"
+#include "tests/support/log_lines.h"
+
+namespace quillora {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using scenes::Control;
+using scenes::FindControl;
+
+// The application's scene on an Android phone whose gallery is the sample
+// folder, against the real service, with the creator signed in.
+class MakingABookTest : public testing_support::LiveBackend {
+  protected:
+    static constexpr int kSettleFrames = 60;
+
+    MakingABookTest() {
+        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+        device::DesktopGallery::SetFolder(QUILLORA_SAMPLE_GALLERY_DIR);
+        device::InstallDesktopAndroid();
+        device::GalleryPermission::Reset();
+        GalleryPluginAndroid::ResetQueues();
+        device::ShareSheet::Clear();
+        LocalSaver::SetBool(LocalSaver::SaverVar::FirstStart, false);
+        LocalSaver::SetBool(LocalSaver::SaverVar::Tutorial, false);
+        scenes::RegisterMainScene();
+    }
+    ~MakingABookTest() override {
+        engine::ThreadPool::Instance().WaitUntilIdle();
+        GalleryPluginAndroid::ResetQueues();
+        device::java::RemoveAllClasses();
+        device::DesktopGallery::SetFolder({});
+    }
+
+    // Frames in which the gallery's and the files' work lands in the next frame.
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            engine::ThreadPool::Instance().WaitUntilIdle();
+            engine::WebWorker::Instance().WaitUntilIdle(std::chrono::seconds(10));
+            scene.RunFrames(1);
+        }
+    }
+    void Tap(const std::string& path) {
+        ASSERT_NE(FindControl(path), nullptr) << path;
+        scenes::TapControl(path);
+        Frames(kSettleFrames);
+    }
+    template <typename Cell>
+    static std::vector<Cell*> Cells(const std::string& list) {
+        std::vector<Cell*> cells;
+        auto* content = FindControl(list + "/Content");
+        for (int i = 0; i < content->GetTransform()->ChildCount(); ++i) {
+            cells.push_back(
+                content->GetTransform()->GetChild(i)->GetObject()->GetComponent<Cell>());
+        }
+        return cells;
+    }
+    // Opens album `index` of a picker ("SelectMemory" or "SelectPhoto").
+    void OpenAlbum(const std::string& picker, int index) {
+        Cells<UIAlbum>(picker + "/Lists/Albums")[index]
+            ->GetComponent<UIButton>()
+            ->OnClick()
+            .Invoke();
+        Frames(kSettleFrames);
+    }
+    void Tick(const std::string& picker, int cell) {
+        Cells<UIThumbnail>(picker + "/Lists/Photos")[cell]->toggle()->SetIsOn(true);
+        Frames(1);
+    }
+    static Bytes FileBytes(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static Bytes Fetched(const std::string& url) {
+        auto request = engine::WebRequest::Get(url);
+        request.Send();
+        if (!testing_support::WaitUntilDone(request)) return testing_support::Bytes("(no end)");
+        if (request.Result() != engine::WebRequestResult::Success) {
+            return testing_support::Bytes("(failed " + std::to_string(request.ResponseCode()) +
+                                          ")");
+        }
+        return request.Data();
+    }
+};
+
+TEST_F(MakingABookTest, TwelvePickedMemoriesArePublishedAndReadBackByteForByte) {
+    auto creator = SignedUpDevice("Ann", "ann@example.test");
+    Use(creator);
+    engine::SceneManager::LoadScene(scenes::kMainSceneName);
+    ASSERT_TRUE(RunUntil([] {
+        auto* splash = Control<UIView>("Splash");
+        return splash && !splash->IsViewActive();
+    }));
+    Frames(kSettleFrames);
+
+    // Twelve: the nine of the first album and three of the second.
+    Tap("Menu/CreateBook");
+    OpenAlbum("SelectMemory", 0);
+    for (int i = 0; i < 9; ++i) Tick("SelectMemory", i);
+    Tap("SelectMemory/Back");
+    OpenAlbum("SelectMemory", 1);
+    for (int i = 0; i < 3; ++i) Tick("SelectMemory", i);
+    ASSERT_EQ(Control<engine::Text>("SelectMemory/Count")->GetText(), "12 of 12");
+    Tap("SelectMemory/Next");
+    ASSERT_TRUE(Control<UIView>("PageReview")->IsViewActive());
+
+    // The first two pages swapped by two taps.
+    const auto picked = UIGalleryController::SelectedAssets();
+    Tap("PageReview/Page1");
+    Tap("PageReview/Page2");
+    const auto pages = Control<ReviewGallery>("PageReview")->GetPageAssets();
+    ASSERT_EQ(pages.size(), 12u);
+    EXPECT_EQ(pages[0], picked[1]);
+    EXPECT_EQ(pages[1], picked[0]);
+    Tap("PageReview/Next");
+    ASSERT_TRUE(Control<UIView>("CoverDesign")->IsViewActive());
+    Tap("CoverDesign/Cover/Photo");
+    OpenAlbum("SelectPhoto", 1);
+    Tick("SelectPhoto", 0);
+    Frames(kSettleFrames);
+    ASSERT_TRUE(Control<UIButton>("CoverDesign/Preview")->Interactable());
+
+    // Preview makes the page files, then the completion screen publishes them.
+    Tap("CoverDesign/Preview");
+    ASSERT_TRUE(RunUntil([] {
+        return Control<UIView>("Complete")->IsViewActive() &&
+               AlbumManager::Instance()->AlbumsCount() == 1;
+    }));
+    Frames(1);
+    EXPECT_TRUE(FindControl("Complete/AllDone")->ActiveInHierarchy());
+    auto album = AlbumManager::Instance()->AlbumTemp();
+    ASSERT_NE(album, nullptr);
+    const std::string albumId = album->Id();
+    EXPECT_EQ(album->deeplink.rfind(service.LinkDomain() + "/", 0), 0u) << album->deeplink;
+
+    // The link to the creator is written after the record's callback: it lands a little later.
+    DatabaseManager::AlbumList listed;
+    ASSERT_TRUE(RunUntil([&] {
+        auto answer = std::make_shared<std::optional<DatabaseManager::AlbumList>>();
+        DatabaseManager::GetAllUserAlbums(
+            creator.userId, [answer](DatabaseManager::AlbumList list) { *answer = list; });
+        if (!RunUntil([&] { return answer->has_value(); })) return true;
+        listed = **answer;
+        return !listed.empty();
+    }));
+    ASSERT_EQ(listed.size(), 1u);
+    const auto& record = listed[0];
+    EXPECT_EQ(record->Id(), albumId);
+    EXPECT_EQ(record->UserTypeStr(), "creator");
+    EXPECT_EQ(record->deeplink, album->deeplink);
+
+    const Bytes cover = FileBytes(album->CoverImagePath());
+    ASSERT_FALSE(cover.empty());
+    EXPECT_EQ(Fetched(record->CoverImageUrl()), cover);
+    for (int n = 1; n <= 12; ++n) {
+        const auto page = record->GetPage(n);
+        ASSERT_TRUE(page.has_value()) << n;
+        const bool video = page->type == AlbumData::PageType::Video;
+        EXPECT_EQ(video, pages[n - 1]->mediaType == AssetInfo::MediaType::Video) << n;
+        const Bytes local =
+            FileBytes(album->GetAlbumDirectory() / (std::to_string(n) + (video ? ".mp4" : ".jpg")));
+        ASSERT_FALSE(local.empty()) << n;
+        EXPECT_EQ(Fetched(page->urlMedia), local) << "page " << n;
+    }
+
+    Tap("Complete/Share");
+    ASSERT_EQ(device::ShareSheet::Shared().size(), 1u);
+    EXPECT_EQ(device::ShareSheet::Shared()[0].text,
+              std::string(kAlbumInvitationText) + "\n" + album->deeplink);
+
+    for (const auto& line : testing_support::LevelledLines(scene.Log())) {
+        EXPECT_NE(line.rfind("error: ", 0), 0u) << line;
+    }
+}
+
+}  // namespace
+}  // namespace quillora
