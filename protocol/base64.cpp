@@ -44,7 +44,6 @@ std::string Base64Encode(std::string_view bytes) {
 }
 
 std::optional<std::string> Base64UrlDecode(std::string_view text) {
-    while (!text.empty() && text.back() == '=') text.remove_suffix(1);
     if (text.size() % 4 == 1) return std::nullopt;
     std::array<int, 256> values{};
     values.fill(-1);
@@ -63,6 +62,7 @@ std::optional<std::string> Base64UrlDecode(std::string_view text) {
             out += static_cast<char>(buffer >> bits & 0xFF);
         }
     }
+    if ((buffer & ((1U << bits) - 1)) != 0) return std::nullopt;
     return out;
 }
 

@@ -8,7 +8,8 @@
 namespace protocol {
 
 std::string Base64UrlEncode(std::string_view bytes);
-// Accepts input with or without "=" padding; fails on any other character.
+// Accepts only the canonical spelling: no "=" padding, no stray bits after the
+// last byte, no other character.
 std::optional<std::string> Base64UrlDecode(std::string_view text);
 
 std::string Base64Encode(std::string_view bytes);

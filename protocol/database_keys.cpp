@@ -1,5 +1,7 @@
 #include "protocol/database_keys.h"
 
+#include "protocol/utf8.h"
+
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -24,7 +26,8 @@ std::optional<std::int64_t> AsInt32(std::string_view key) {
 }  // namespace
 
 bool IsValidKey(std::string_view key) {
-    if (key.empty() || key.size() > kMaxKeyBytes) return false;
+    // An ill-formed byte would read back as U+FFFD: two keys nobody could tell apart.
+    if (key.empty() || key.size() > kMaxKeyBytes || !IsValidUtf8(key)) return false;
     for (unsigned char c : key) {
         if (c < 0x20 || c == 0x7F) return false;
         switch (c) {

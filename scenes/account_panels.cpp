@@ -7,6 +7,7 @@
 #include "quillora/accounts/login_view.h"
 #include "quillora/accounts/my_account_view.h"
 #include "scenes/controls.h"
+#include "scenes/dev_login_panel.h"
 
 namespace quillora::scenes {
 namespace {
@@ -47,7 +48,7 @@ void BuildCreateAccount(engine::Object* panel, ViewAccountManager* views) {
     screen->SetToggleText(terms.label);
     MakeButton(panel, "Create", "Create account", kRow5,
                Calls(screen, &CreateAccountView::TryCreateAccount));
-    MakeButton(panel, "Facebook", "Continue with Facebook", kRow6,
+    MakeButton(panel, "Facebook", FacebookButtonLabel(), kRow6,
                Calls(screen, &CreateAccountView::TryFacebookLogin), kFacebookBlue);
     MakeButton(panel, "SignIn", "I have an account: sign in", kRow7,
                Calls(views, &ViewAccountManager::ShowLoginView), kQuiet);
@@ -65,7 +66,7 @@ void BuildLogin(engine::Object* panel, ViewAccountManager* views) {
         MakeInputField(panel, "Password", "Password", kRow2, ContentType::Password));
     screen->SetStatusText(MakeLabel(panel, "Status", "", kRow3, kDanger));
     MakeButton(panel, "SignIn", "Sign in", kRow4, Calls(screen, &LoginView::TrySignInAccount));
-    MakeButton(panel, "Facebook", "Continue with Facebook", kRow5,
+    MakeButton(panel, "Facebook", FacebookButtonLabel(), kRow5,
                Calls(screen, &LoginView::TryFacebookLogin), kFacebookBlue);
     MakeButton(panel, "Back", "Back", kRow7, Calls(views, &ViewAccountManager::HideLoginView),
                kQuiet);
@@ -114,7 +115,7 @@ void BuildDeleteAccount(engine::Object* panel, ViewAccountManager* views) {
                 text->SetText(change ? "Sign in and save" : "Sign in and delete");
             }
         });
-    MakeButton(panel, "Facebook", "Continue with Facebook", kRow5,
+    MakeButton(panel, "Facebook", FacebookButtonLabel(), kRow5,
                Calls(screen, &DeleteAccount::TryFacebookLogin), kFacebookBlue);
     MakeButton(panel, "Cancel", "Cancel", kRow7,
                Calls(views, &ViewAccountManager::HideDeleteAccount), kQuiet);
@@ -128,7 +129,7 @@ void BuildSignedOut(engine::Object* panel, ViewAccountManager* views, const char
     auto* screen = panel->AddComponent<Screen>();
     MakeLabel(panel, "Title", title, kTitle);
     MakeLabel(panel, "Subtitle", subtitle, kSubtitle, kQuiet);
-    MakeButton(panel, "Facebook", "Continue with Facebook", kRow4,
+    MakeButton(panel, "Facebook", FacebookButtonLabel(), kRow4,
                Calls(screen, &Screen::TryFacebookLogin), kFacebookBlue);
     MakeButton(panel, "SignIn", "Sign in with e-mail", kRow5, [views = engine::WeakRef(views)] {
         auto* navigator = views.Lock();

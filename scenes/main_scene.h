@@ -5,9 +5,9 @@
 //
 // Objects have stable names so that the headless demo and the tests can find
 // and tap them: panels are children of the root canvas "Canvas" ("Menu",
-// "CreateAccount", "Login", "MyAccount", "DeleteAccount", "LogOut",
-// "AccountDeleted", "Tutorial", "Splash", in drawing order), controls are
-// children of their panel ("CreateAccount/Email", "MyAccount/Save"); see
+// "SelectMemory", "CreateAccount", "Login", "MyAccount", "DeleteAccount",
+// "LogOut", "AccountDeleted", "DevLogin", "Tutorial", "Splash", in drawing
+// order), controls are children of their panel ("CreateAccount/Email", "MyAccount/Save"); see
 // scene_lookup.h and the README.
 namespace engine {
 class Scene;

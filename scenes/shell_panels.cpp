@@ -12,8 +12,8 @@ UIView* MenuPanel(engine::Object* root, ViewAccountManager* accounts) {
     auto* view = MakePanel(root, "Menu", kStill);
     auto* panel = view->GetObject();
     MakeLabel(panel, "Title", "Quillora", {180.0f, kWide, 140.0f});
-    // The book creation and the library are not in this build yet: their
-    // buttons hold their places and do nothing.
+    // The main scene opens the creation screens from "CreateBook"; the library
+    // is not in this build yet, and its button holds its place.
     MakeButton(panel, "CreateBook", "Make a book", {700.0f, kWide, 140.0f}, [] {});
     MakeButton(
         panel, "Library", "My books", {880.0f, kWide, 140.0f}, [] {}, kQuiet);

@@ -21,11 +21,16 @@ CREATE TABLE IF NOT EXISTS refresh_tokens (
   provider TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS refresh_tokens_by_account ON refresh_tokens(local_id);
+CREATE TABLE IF NOT EXISTS tokens_valid_since (
+  local_id TEXT PRIMARY KEY REFERENCES accounts(local_id) ON DELETE CASCADE,
+  seconds INTEGER NOT NULL
+);
 )";
 
 constexpr const char* kColumns =
     "local_id, coalesce(email, ''), password_hash, display_name, coalesce(federated_id, ''), "
-    "disabled, created_at, last_login_at";
+    "disabled, created_at, last_login_at, coalesce((SELECT seconds FROM tokens_valid_since v "
+    "WHERE v.local_id = accounts.local_id), 0)";
 
 // "" is stored as NULL so that UNIQUE applies to real values only.
 void BindOptional(Statement& statement, int index, const std::string& value) {
@@ -57,6 +62,7 @@ std::optional<Account> AccountStore::FindBy(const char* sql, const std::string& 
     account.disabled = query.Int(5) != 0;
     account.createdAt = query.Int(6);
     account.lastLoginAt = query.Int(7);
+    account.tokensValidSince = query.Int(8);
     return account;
 }
 
@@ -156,12 +162,17 @@ std::optional<RefreshGrant> AccountStore::FindRefreshToken(const std::string& to
     return RefreshGrant{query.Text(0), query.Int(1), query.Text(2)};
 }
 
-bool AccountStore::RevokeRefreshTokens(const std::string& localId,
-                                       const std::string& keepTokenHash) {
+bool AccountStore::RevokeSessions(const std::string& localId, const std::string& keepTokenHash,
+                                  std::int64_t validSince) {
     std::lock_guard lock(_mutex);
+    Transaction transaction(_db);
+    if (!transaction.Begun()) return false;
     auto remove = _db.Query("DELETE FROM refresh_tokens WHERE local_id = ?1 AND token_hash <> ?2");
     remove.Bind(1, localId).Bind(2, keepTokenHash);
-    return remove.Run();
+    auto since =
+        _db.Query("INSERT OR REPLACE INTO tokens_valid_since (local_id, seconds) VALUES (?1, ?2)");
+    since.Bind(1, localId).Bind(2, validSince);
+    return remove.Run() && since.Run() && transaction.Commit();
 }
 
 }  // namespace server

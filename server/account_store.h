@@ -20,6 +20,8 @@ struct Account {
     bool disabled = false;
     std::int64_t createdAt = 0;    // milliseconds
     std::int64_t lastLoginAt = 0;  // milliseconds
+    // ID tokens issued before this (seconds) are refused: the last credential change.
+    std::int64_t tokensValidSince = 0;
 };
 
 struct RefreshGrant {
@@ -46,8 +48,10 @@ class AccountStore {
 
     bool AddRefreshToken(const std::string& tokenHash, const RefreshGrant& grant);
     std::optional<RefreshGrant> FindRefreshToken(const std::string& tokenHash);
-    // Signs out every other session of the account (after a credential change).
-    bool RevokeRefreshTokens(const std::string& localId, const std::string& keepTokenHash);
+    // Signs out every other session of the account (after a credential change):
+    // their refresh tokens go, and ID tokens issued before `validSince` no longer count.
+    bool RevokeSessions(const std::string& localId, const std::string& keepTokenHash,
+                        std::int64_t validSince);
 
   private:
     std::optional<Account> FindBy(const char* sql, const std::string& value);

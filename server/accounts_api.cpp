@@ -1,6 +1,7 @@
 #include "server/accounts_api.h"
 
 #include "protocol/password_rule.h"
+#include "protocol/utf8.h"
 #include "server/crypto.h"
 #include "server/email_address.h"
 #include "server/form_fields.h"
@@ -20,6 +21,13 @@ std::string FederatedId(const Account& account) {
 
 bool IsWebAddress(const std::string& address) {
     return address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
+}
+
+// Names travel in every ID token, which must stay short enough for an address.
+constexpr std::size_t kMaxDisplayNameCharacters = 256;
+
+bool IsTooLongName(const std::optional<std::string>& name) {
+    return name && protocol::Utf8Length(*name) > kMaxDisplayNameCharacters;
 }
 
 // The error code of a password that may not be set, or "" when it is fine.
@@ -112,6 +120,8 @@ AccountsApi::Json AccountsApi::SignUp(const Json& request, httplib::Response& re
     if (std::string_view problem = PasswordProblem(password); !problem.empty()) {
         return ReplyPasswordProblem(res, problem), nullptr;
     }
+    auto name = GetString(request, "displayName");
+    if (IsTooLongName(name)) return ReplyApiError(res, "INVALID_DISPLAY_NAME"), nullptr;
     Account account;
     account.email = NormalizeEmail(*email);
     if (_setup.accounts.FindByEmail(account.email)) {
@@ -120,7 +130,7 @@ AccountsApi::Json AccountsApi::SignUp(const Json& request, httplib::Response& re
     auto hash = _hasher.Hash(*password);
     if (!hash) return ReplyApiError(res, "INTERNAL_ERROR"), nullptr;
     account.passwordHash = *hash;
-    account.displayName = GetString(request, "displayName").value_or("");
+    account.displayName = name.value_or("");
     if (!StoreNewAccount(account, res)) return nullptr;
     return SessionReply(account, kPassword, res);
 }
@@ -170,7 +180,7 @@ AccountsApi::Json AccountsApi::SignInWithIdp(const Json& request, httplib::Respo
     if (!account) {
         Account created;
         created.email = user->email;
-        created.displayName = user->name;
+        created.displayName = protocol::Utf8Truncate(user->name, kMaxDisplayNameCharacters);
         created.federatedId = user->userId;
         // An address already used by another account stays with that account:
         // linking here would let whoever controls the social login take it over.
@@ -241,6 +251,7 @@ AccountsApi::Json AccountsApi::Update(const Json& request, httplib::Response& re
     auto email = GetString(request, "email");
     auto password = GetString(request, "password");
     auto name = GetString(request, "displayName");
+    if (IsTooLongName(name)) return ReplyApiError(res, "INVALID_DISPLAY_NAME"), nullptr;
     bool credentials = email || request.contains("password");
     if (credentials && _setup.clock.NowSeconds() - caller.authTime > kRecentLoginSeconds) {
         return ReplyApiError(res, "CREDENTIAL_TOO_OLD_LOGIN_AGAIN"), nullptr;
@@ -295,7 +306,8 @@ AccountsApi::Json AccountsApi::Update(const Json& request, httplib::Response& re
     }
     // New credentials end every other session, as a stolen password's would.
     if (credentials)
-        _setup.accounts.RevokeRefreshTokens(caller.uid, HashSecret(refresh.value_or("")));
+        _setup.accounts.RevokeSessions(caller.uid, HashSecret(refresh.value_or("")),
+                                       _setup.clock.NowSeconds());
     return reply;
 }
 

@@ -1,6 +1,8 @@
 #include "server/file_store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "server/crypto.h"
 
@@ -20,6 +22,16 @@ CREATE TABLE IF NOT EXISTS stored_files (
   blob TEXT NOT NULL
 );
 )";
+
+// On disk before the record that names it: a power loss leaves no record of a
+// file cut short.
+bool Sync(const std::filesystem::path& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
 
 }  // namespace
 
@@ -49,8 +61,9 @@ std::optional<StoredFile> FileStore::Commit(StoredFile file, const std::filesyst
                                             std::int64_t nowMillis) {
     std::error_code ec;
     auto blob = _folder / RandomHex(16);
+    if (!Sync(part, O_RDONLY)) return std::nullopt;
     std::filesystem::rename(part, blob, ec);
-    if (ec) return std::nullopt;
+    if (ec || !Sync(_folder, O_RDONLY | O_DIRECTORY)) return std::nullopt;
     std::lock_guard lock(_mutex);
     std::optional<std::filesystem::path> replaced;
     {

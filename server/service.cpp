@@ -23,7 +23,7 @@ namespace {
 // Handlers of whole requests never wait on a client, so a few threads per core
 // keep up; each open push stream and each large upload in progress holds a
 // stream thread.
-constexpr std::size_t kRequestThreads = 16;
+constexpr std::size_t kRequestThreads = 64;
 constexpr std::size_t kStreamThreads = kMaxOpenStreams + 16;
 
 }  // namespace

@@ -66,10 +66,11 @@ IdTokenCheck SessionTokens::Check(std::string_view idToken, Caller& caller) cons
     auto claims = _signer.Verify(idToken);
     if (!claims) return IdTokenCheck::Invalid;
     auto exp = GetInt(*claims, "exp");
+    auto issued = GetInt(*claims, "iat");
     auto authTime = GetInt(*claims, "auth_time");
     auto uid = GetString(*claims, "user_id");
     const auto* firebase = GetObject(*claims, "firebase");
-    if (!exp || !authTime || !uid || uid->empty() || !firebase ||
+    if (!exp || !issued || !authTime || !uid || uid->empty() || !firebase ||
         GetString(*claims, "iss") != Issuer() || GetString(*claims, "aud") != _projectId) {
         return IdTokenCheck::Invalid;
     }
@@ -78,7 +79,8 @@ IdTokenCheck SessionTokens::Check(std::string_view idToken, Caller& caller) cons
     caller.authTime = *authTime;
     caller.provider = GetString(*firebase, "sign_in_provider").value_or("");
     auto account = _accounts.FindById(*uid);
-    return account && !account->disabled ? IdTokenCheck::Valid : IdTokenCheck::UserGone;
+    if (!account || account->disabled) return IdTokenCheck::UserGone;
+    return *issued >= account->tokensValidSince ? IdTokenCheck::Valid : IdTokenCheck::Invalid;
 }
 
 }  // namespace server

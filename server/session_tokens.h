@@ -40,8 +40,9 @@ class SessionTokens {
     std::optional<std::string> NewRefreshToken(const RefreshGrant& grant);
     std::string IdToken(const Account& account, const RefreshGrant& grant) const;
 
-    // Valid only while signed by us, unexpired, for this project, and its account
-    // still exists and is enabled.
+    // Valid only while signed by us, unexpired, for this project, its account
+    // still exists and is enabled, and it was issued since the account's last
+    // credential change.
     IdTokenCheck Check(std::string_view idToken, Caller& caller) const;
 
     std::string Issuer() const;

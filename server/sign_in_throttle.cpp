@@ -8,11 +8,14 @@ void SignInThrottle::Expire(std::deque<std::int64_t>& failures, std::int64_t now
     while (!failures.empty() && now - failures.front() >= kWindowMillis) failures.pop_front();
 }
 
-// Addresses tried once and never again would otherwise stay forever.
-void SignInThrottle::Sweep(std::int64_t now) {
-    for (auto it = _failures.begin(); it != _failures.end();) {
-        Expire(it->second, now);
-        it = it->second.empty() ? _failures.erase(it) : std::next(it);
+void SignInThrottle::ExpireOldest(std::int64_t now) {
+    while (!_byAge.empty() && now - _byAge.front().first >= kWindowMillis) {
+        auto found = _failures.find(_byAge.front().second);
+        if (found != _failures.end()) {
+            Expire(found->second, now);
+            if (found->second.empty()) _failures.erase(found);
+        }
+        _byAge.pop_front();
     }
 }
 
@@ -31,10 +34,11 @@ bool SignInThrottle::IsBlocked(const std::string& email) {
 void SignInThrottle::RecordFailure(const std::string& email) {
     std::lock_guard lock(_mutex);
     auto now = _clock.NowMillis();
-    if (_failures.size() > 10000) Sweep(now);
+    ExpireOldest(now);
     auto& failures = _failures[email];
     Expire(failures, now);
     failures.push_back(now);
+    _byAge.emplace_back(now, email);
     if (failures.size() > kMaxFailures) failures.pop_front();
 }
 

@@ -4,9 +4,10 @@
 // restart of the service forgives, which an attacker cannot cause.
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "server/clock.h"
 
@@ -25,11 +26,14 @@ class SignInThrottle {
 
   private:
     void Expire(std::deque<std::int64_t>& failures, std::int64_t now) const;
-    void Sweep(std::int64_t now);
+    // Forgets addresses whose failures all left the window, oldest first, so
+    // that each failure is looked at once more and no sweep grows with the map.
+    void ExpireOldest(std::int64_t now);
 
     const Clock& _clock;
     std::mutex _mutex;
-    std::map<std::string, std::deque<std::int64_t>> _failures;
+    std::unordered_map<std::string, std::deque<std::int64_t>> _failures;
+    std::deque<std::pair<std::int64_t, std::string>> _byAge;
 };
 
 }  // namespace server

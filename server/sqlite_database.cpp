@@ -75,9 +75,10 @@ bool Database::Open(const std::filesystem::path& file, const char* schema, const
         return false;
     }
     sqlite3_busy_timeout(_db, 10000);
-    // WAL lets readers of other connections go on while one writes; NORMAL
-    // synchronisation keeps every committed write across a process crash.
-    if (!Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=NORMAL") ||
+    // WAL lets readers of other connections go on while one writes; FULL
+    // synchronisation has each commit on disk before it returns, so that what
+    // the service acknowledged survives a power loss too.
+    if (!Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=FULL") ||
         !Execute("PRAGMA foreign_keys=ON") || !Execute(schema)) {
         if (error) *error = "cannot set up " + file.string() + ": " + sqlite3_errmsg(_db);
         return false;

@@ -15,7 +15,6 @@ namespace server {
 namespace {
 
 constexpr std::size_t kMaxNameBytes = 1024;
-constexpr std::size_t kMultipartOverhead = 64 << 10;
 
 // "albums/<id>/0.jpg" into its segments; false for names no file may have.
 bool SplitName(const std::string& name, std::vector<std::string>& segments) {
@@ -143,31 +142,60 @@ void StorageApi::Upload(const httplib::Request& req, httplib::Response& res,
     bool multipart = req.get_header_value("X-Goog-Upload-Protocol") == "multipart" ||
                      file.contentType.rfind("multipart/related", 0) == 0;
     if (multipart) {
-        std::string body;
-        auto read = ReadBody(req, reader, _setup.maxUploadBytes + kMultipartOverhead, body);
-        if (read == BodyRead::TooLarge) return ReplyPlainError(res, 413, "File too large");
-        auto parts = ParseMultipartRelated(file.contentType, body);
-        if (read != BodyRead::Ok || !parts || parts->size() != 2) {
-            return ReplyPlainError(res, 400, "Malformed multipart upload");
-        }
-        auto metadata = ParseJson((*parts)[0].body);
-        if (auto name = GetString(metadata, "name")) file.name = *name;
-        file.contentType = GetString(metadata, "contentType").value_or((*parts)[1].contentType);
-        if (!SplitName(file.name, segments))
-            return ReplyPlainError(res, 400, "Invalid object name");
-        if (!_setup.rules.MayWriteFile(segments, uid))
-            return ReplyPlainError(res, 403, "Forbidden");
-        std::string_view bytes = (*parts)[1].body;
-        if (bytes.size() > _setup.maxUploadBytes)
-            return ReplyPlainError(res, 413, "File too large");
-        std::ofstream out(part, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) return ReplyPlainError(res, 500, "Cannot store the file");
+        auto boundary = MultipartBoundary(file.contentType);
+        if (!boundary) return refuse(400, "Malformed multipart upload");
+        std::string metadata;
+        std::ofstream out;
         Md5Digest md5;
-        md5.Add(bytes);
+        int refusal = 0;
+        const char* refusalText = "";
+        MultipartReader parts(
+            *boundary,
+            [&](std::size_t index, const std::string& type) {
+                if (index != 1) return index == 0;
+                // The metadata is in: name and access are settled before any byte is kept.
+                auto fields = ParseJson(metadata);
+                if (auto name = GetString(fields, "name")) file.name = *name;
+                file.contentType = GetString(fields, "contentType").value_or(type);
+                if (!SplitName(file.name, segments)) {
+                    refusal = 400;
+                    refusalText = "Invalid object name";
+                } else if (!_setup.rules.MayWriteFile(segments, uid)) {
+                    refusal = 403;
+                    refusalText = "Forbidden";
+                } else {
+                    out.open(part, std::ios::binary);
+                }
+                return refusal == 0 && out.is_open();
+            },
+            [&](std::size_t index, std::string_view bytes) {
+                if (index == 0) {
+                    metadata.append(bytes);
+                    return metadata.size() <= kSmallBodyLimit;
+                }
+                if (file.size + bytes.size() > _setup.maxUploadBytes) {
+                    refusal = 413;
+                    refusalText = "File too large";
+                    return false;
+                }
+                out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                md5.Add(bytes);
+                file.size += bytes.size();
+                return static_cast<bool>(out);
+            });
+        bool read = reader([&](const char* data, std::size_t size) {
+            return parts.Feed({data, size});
+        });
+        out.close();
+        bool whole = read && parts.Finished() && parts.Parts() == 2;
+        if (refusal != 0 || !whole || !out) {
+            std::error_code ec;
+            std::filesystem::remove(part, ec);
+        }
+        if (refusal != 0) return ReplyPlainError(res, refusal, refusalText);
+        if (!whole) return ReplyPlainError(res, 400, "Malformed multipart upload");
+        if (!out) return ReplyPlainError(res, 500, "Cannot store the file");
         file.md5 = protocol::Base64Encode(md5.Finish());
-        file.size = bytes.size();
     } else {
         if (!SplitName(file.name, segments)) return refuse(400, "Invalid object name");
         if (!_setup.rules.MayWriteFile(segments, uid)) return refuse(403, "Forbidden");
@@ -193,11 +221,15 @@ void StorageApi::Get(const httplib::Request& req, httplib::Response& res) {
     auto file = _setup.files.Find(name);
     bool tokenMatches = file && req.has_param("token") &&
                         SecretEquals(req.get_param_value("token"), file->downloadToken);
+    // The album's owner reads with an ID token alone, as with the metadata below.
+    bool owner = !uid.empty() && segments.size() >= 3 && segments[0] == "albums" &&
+                 _setup.owners.Owner(segments[1]) == uid;
     if (req.get_param_value("alt") == "media") {
-        if (!tokenMatches) return ReplyPlainError(res, 404, "No such object");
+        if (!tokenMatches && !owner) return ReplyPlainError(res, 404, "No such object");
+        if (!file) return ReplyPlainError(res, 404, "No such object");
         auto in = std::make_shared<std::ifstream>(file->blob, std::ios::binary);
         if (!*in) return ReplyPlainError(res, 404, "No such object");
-        // The status stays unset so that the HTTP library answers 206 for a range.
+        // The status stays unset so that the HTTP layer answers 206 for a range.
         res.set_content_provider(
             file->size, file->contentType,
             [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
@@ -210,8 +242,6 @@ void StorageApi::Get(const httplib::Request& req, httplib::Response& res) {
         return;
     }
     // Metadata: for a download token's holder or the album's owner.
-    bool owner = !uid.empty() && segments.size() >= 3 && segments[0] == "albums" &&
-                 _setup.owners.Owner(segments[1]) == uid;
     if (!tokenMatches && !owner) {
         return ReplyPlainError(res, uid.empty() && !req.has_param("token") ? 401 : 403,
                                "Permission denied");

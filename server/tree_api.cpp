@@ -14,6 +14,8 @@ namespace {
 constexpr const char* kInvalidData = "Invalid data; couldn't parse JSON object, array, or value.";
 constexpr const char* kInvalidPath = "Invalid path: Invalid token in path";
 constexpr const char* kDenied = "Permission denied";
+constexpr const char* kTooLarge =
+    "Data requested exceeds the maximum size that can be accessed with a single request.";
 
 // Keys valid, strings within their limit, and no leaf deeper than the path limit.
 bool IsStorable(const nlohmann::json& value, std::size_t depth) {
@@ -52,12 +54,18 @@ nlohmann::ordered_json InKeyOrder(const nlohmann::json& value) {
         return array;
     }
     if (!value.is_object()) return nlohmann::ordered_json(value);
-    std::vector<std::string> keys;
-    for (const auto& [key, child] : value.items()) keys.push_back(key);
-    std::sort(keys.begin(), keys.end(),
-              [](const std::string& a, const std::string& b) { return protocol::KeyLess(a, b); });
+    std::vector<std::pair<const std::string*, const nlohmann::json*>> children;
+    children.reserve(value.size());
+    for (const auto& [key, child] : value.get_ref<const nlohmann::json::object_t&>()) {
+        children.emplace_back(&key, &child);
+    }
+    std::sort(children.begin(), children.end(),
+              [](const auto& a, const auto& b) { return protocol::KeyLess(*a.first, *b.first); });
+    // Appended in order: the ordered object's own insert searches its keys one by one.
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (const auto& key : keys) object[key] = InKeyOrder(value[key]);
+    auto& members = object.get_ref<nlohmann::ordered_json::object_t&>();
+    members.reserve(children.size());
+    for (const auto& [key, child] : children) members.emplace_back(*key, InKeyOrder(*child));
     return object;
 }
 
@@ -113,9 +121,10 @@ void TreeApi::Get(const httplib::Request& req, httplib::Response& res) {
     std::string uid;
     if (!Address(req, res, _tokens, path, uid)) return;
     if (!_rules.MayUseTree(path, uid, Access::Read)) return ReplyTreeError(res, 401, kDenied);
-    nlohmann::json value = _tree.Read(path);
+    auto value = _tree.Read(path);
+    if (!value) return ReplyTreeError(res, 400, kTooLarge);
     ReplyJson(res, 200,
-              InKeyOrder(req.get_param_value("shallow") == "true" ? Shallow(value) : value));
+              InKeyOrder(req.get_param_value("shallow") == "true" ? Shallow(*value) : *value));
 }
 
 void TreeApi::Write(const httplib::Request& req, httplib::Response& res,

@@ -72,7 +72,7 @@ bool TreeStore::Open(const std::filesystem::path& file, const Logger& logger, st
     return _db.Open(file, kSchema, logger, error);
 }
 
-nlohmann::json TreeStore::Read(const TreePath& path) {
+std::optional<nlohmann::json> TreeStore::Read(const TreePath& path) {
     std::string prefix = Join(path);
     nlohmann::json root;
     std::lock_guard lock(_mutex);
@@ -83,10 +83,14 @@ nlohmann::json TreeStore::Read(const TreePath& path) {
     }
     auto below = _db.Query("SELECT path, value FROM tree_leaves WHERE path > ?1 AND path < ?2");
     below.Bind(1, prefix + "/").Bind(2, RangeEnd(prefix));
+    std::size_t bytes = 0;
     while (below.Step()) {
         std::string leafPath = below.Text(0);
+        std::string leaf = below.Text(1);
+        bytes += leafPath.size() + leaf.size();
+        if (bytes > kMaxReadBytes) return std::nullopt;
         Place(root, std::string_view(leafPath).substr(prefix.size()),
-              nlohmann::json::parse(below.Text(1), nullptr, false));
+              nlohmann::json::parse(leaf, nullptr, false));
     }
     RestoreArrays(root);
     return root;
@@ -132,23 +136,63 @@ bool TreeStore::WriteLocked(const TreePath& path, const nlohmann::json& value) {
     return InsertLeaves(prefix, value);
 }
 
+struct TreeStore::Change {
+    const TreePath& path;
+    const std::vector<std::pair<TreePath, nlohmann::json>>& children;
+    bool done = false;
+    bool ok = false;
+};
+
 bool TreeStore::Write(const TreePath& path, const nlohmann::json& value) {
-    std::lock_guard lock(_mutex);
-    Transaction transaction(_db);
-    return transaction.Begun() && WriteLocked(path, value) && transaction.Commit();
+    return Update(path, {{TreePath{}, value}});
 }
 
 bool TreeStore::Update(const TreePath& path,
                        const std::vector<std::pair<TreePath, nlohmann::json>>& children) {
-    std::lock_guard lock(_mutex);
-    Transaction transaction(_db);
-    if (!transaction.Begun()) return false;
-    for (const auto& [relative, value] : children) {
-        TreePath full = path;
+    Change change{path, children};
+    return Commit(change);
+}
+
+bool TreeStore::Apply(const Change& change) {
+    // A savepoint per change, so that one that fails leaves the others of its commit.
+    if (!_db.Execute("SAVEPOINT change")) return false;
+    bool ok = true;
+    for (const auto& [relative, value] : change.children) {
+        TreePath full = change.path;
         full.insert(full.end(), relative.begin(), relative.end());
-        if (!WriteLocked(full, value)) return false;
+        if (!(ok = WriteLocked(full, value))) break;
     }
-    return transaction.Commit();
+    if (!ok) _db.Execute("ROLLBACK TO change");
+    return _db.Execute("RELEASE change") && ok;
+}
+
+bool TreeStore::Commit(Change& change) {
+    std::unique_lock queue(_queueMutex);
+    _queue.push_back(&change);
+    while (!change.done) {
+        if (_committing) {
+            _committed.wait(queue);
+            continue;
+        }
+        _committing = true;
+        std::vector<Change*> batch;
+        batch.swap(_queue);
+        queue.unlock();
+        {
+            std::lock_guard lock(_mutex);
+            Transaction transaction(_db);
+            bool begun = transaction.Begun();
+            for (auto* each : batch) each->ok = begun && Apply(*each);
+            if (!begun || !transaction.Commit()) {
+                for (auto* each : batch) each->ok = false;
+            }
+        }
+        queue.lock();
+        for (auto* each : batch) each->done = true;
+        _committing = false;
+        _committed.notify_all();
+    }
+    return change.ok;
 }
 
 }  // namespace server

@@ -3,10 +3,12 @@
 // its path "/a/b/c"; a subtree is the range of rows below its path, so reads and
 // writes touch only that subtree. Objects and null are never stored: a node
 // exists while some leaf below it does.
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,13 +18,17 @@ namespace server {
 
 using TreePath = std::vector<std::string>;
 
+// One read is bounded so that a wide node cannot hold the store for long.
+inline constexpr std::size_t kMaxReadBytes = 16 << 20;
+
 class TreeStore {
   public:
     bool Open(const std::filesystem::path& file, const Logger& logger, std::string* error);
 
     // null when nothing is stored at or below the path. Objects whose keys are
-    // exactly 0..n-1 come back as arrays, as they were written.
-    nlohmann::json Read(const TreePath& path);
+    // exactly 0..n-1 come back as arrays, as they were written. nullopt when it
+    // is more than one read may return (kMaxReadBytes of paths and leaves).
+    std::optional<nlohmann::json> Read(const TreePath& path);
     // Replaces the node; null or {} removes it.
     bool Write(const TreePath& path, const nlohmann::json& value);
     // Replaces each named descendant, all or none.
@@ -30,11 +36,22 @@ class TreeStore {
                 const std::vector<std::pair<TreePath, nlohmann::json>>& children);
 
   private:
+    struct Change;
+
+    // Writers arriving while a commit is under way share the next one: each
+    // commit waits for the disk, and one wait then serves them all.
+    bool Commit(Change& change);
+    bool Apply(const Change& change);
     bool WriteLocked(const TreePath& path, const nlohmann::json& value);
     bool InsertLeaves(const std::string& prefix, const nlohmann::json& value);
 
-    std::mutex _mutex;
+    std::mutex _mutex;  // the connection
     Database _db;
+
+    std::mutex _queueMutex;
+    std::condition_variable _committed;
+    std::vector<Change*> _queue;
+    bool _committing = false;
 };
 
 }  // namespace server

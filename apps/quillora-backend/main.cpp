@@ -8,12 +8,15 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/service.h"
@@ -110,7 +113,20 @@ int Serve(const Arguments& arguments) {
     std::fflush(stdout);
     int received = 0;
     sigwait(&stopSignals, &received);
-    service.Stop();
+    // A stop waits for the requests in progress; past a second the process ends
+    // anyway: what they would have written was not acknowledged, and the
+    // database's journal keeps what was.
+    std::promise<void> stopped;
+    auto done = stopped.get_future();
+    std::thread stopping([&] {
+        service.Stop();
+        stopped.set_value();
+    });
+    if (done.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+        std::fprintf(stderr, "quillora-backend: requests still running; stopping without them\n");
+        std::_Exit(0);
+    }
+    stopping.join();
     return 0;
 }
 

@@ -11,12 +11,16 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/time.h"
+#include "platform/engine/ui/input_field.h"
+#include "platform/engine/ui/text.h"
 #include "quillora/accounts/auth_manager.h"
+#include "quillora/accounts/field_look.h"
 #include "quillora/albums/album_data.h"
 #include "quillora/albums/database_manager.h"
 #include "quillora/app/master_view.h"
 #include "quillora/core/local_saver.h"
 #include "scenes/main_scene.h"
+#include "scenes/scene_lookup.h"
 
 namespace quillora {
 namespace {
@@ -125,10 +129,43 @@ void MyAccount(StepRunner& steps, const DemoUser& user) {
     steps.Check(count == "Quilloras: 0", "a new account counts " + count);
 }
 
+// The user gives the account a fuller name; it is saved and shown back.
+void EditName(StepRunner& steps, DemoUser& user) {
+    const std::string name = user.name + " Ortiz";
+    steps.Tap("MyAccount/Edit");
+    steps.Type("MyAccount/Name", name);
+    steps.Tap("MyAccount/Save");
+    steps.WaitFor("the new name saved", [&] { return AuthManager::UserName() == name; });
+    steps.Check(steps.TextOf("MyAccount/Name") == name,
+                "my account shows " + steps.TextOf("MyAccount/Name") + " after the save");
+    steps.Check(steps.TextOf("MyAccount/Password") == "**********",
+                "the password field does not show the mask after a save");
+    steps.Say(fmt::format("my account: the name is now \"{}\"", name));
+    user.name = name;
+}
+
 void SignOut(StepRunner& steps) {
     steps.Tap("MyAccount/LogOut");
     steps.WaitFor("signed out", [] { return !AuthManager::IsRecentLogin(); });
     steps.ExpectShown({"Menu", "CreateAccount", "MyAccount", "LogOut"});
+}
+
+// No social network on this machine: its button opens the development
+// provider's page, which suggests this device's own identity. The user backs out.
+void DevelopmentLogin(StepRunner& steps, const PanelJournal& journal) {
+    steps.Tap("LogOut/Facebook");
+    steps.WaitFor("the development login page on top", [&] {
+        const auto shown = journal.ShownNow();
+        return !shown.empty() && shown.back() == "DevLogin";
+    });
+    const std::string offer = steps.TextOf("DevLogin/Continue/Label");
+    steps.Check(offer.rfind("Continue as dev-", 0) == 0,
+                "the page offers \"" + offer + "\", not this device's identity");
+    // The identity is random per device: the report names it only by its kind.
+    steps.Say("the development login page offers this device's own identity; the user backs out");
+    steps.Tap("DevLogin/Cancel");
+    steps.ExpectShown({"Menu", "CreateAccount", "MyAccount", "LogOut"});
+    steps.Check(!AuthManager::IsRecentLogin(), "signed in although the login was cancelled");
 }
 
 void SignIn(StepRunner& steps, const PanelJournal& journal, const DemoUser& user) {
@@ -138,6 +175,15 @@ void SignIn(StepRunner& steps, const PanelJournal& journal, const DemoUser& user
         return !shown.empty() && shown.back() == "Login";
     });
     steps.Type("Login/Email", user.email);
+    // A slip first: the service refuses it and the panel marks the password.
+    steps.Type("Login/Password", user.password + "x", true);
+    steps.Tap("Login/SignIn");
+    steps.WaitFor("the wrong password marked", [] {
+        auto* field = scenes::Control<engine::InputField>("Login/Password");
+        return field && field->TextComponent()->GetColor() == kWrongLook.text;
+    });
+    steps.Check(!AuthManager::IsRecentLogin(), "signed in with a wrong password");
+    steps.Say("a wrong password: the login panel marks it and stays");
     steps.Type("Login/Password", user.password, true);
     steps.Tap("Login/SignIn");
     WaitSignedIn(steps, user);
@@ -163,15 +209,19 @@ void SecondStart(StepRunner& steps, PanelJournal& journal, const DemoUser& user)
 
 }  // namespace
 
-void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, const DemoUser& user,
+void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, DemoUser user,
                         bool demoAlbumOnBackend) {
     steps.Step("First start: splash, menu and tutorial, the demo album unpacked",
                [&] { FirstStart(steps, journal); });
     steps.Step("Tutorial: the demo book", [&] { Tutorial(steps, demoAlbumOnBackend); });
     steps.Step("Account creation", [&] { CreateAccount(steps, user); });
     steps.Step("My account and its album counter", [&] { MyAccount(steps, user); });
+    steps.Step("Account edit: a fuller name", [&] { EditName(steps, user); });
     steps.Step("Sign-out", [&] { SignOut(steps); });
-    steps.Step("Sign-in with e-mail", [&] { SignIn(steps, journal, user); });
+    steps.Step("Facebook on the desktop: the development login page",
+               [&] { DevelopmentLogin(steps, journal); });
+    steps.Step("Sign-in with e-mail: a wrong password, then the right one",
+               [&] { SignIn(steps, journal, user); });
     steps.Step("Second start, still signed in: straight to the menu",
                [&] { SecondStart(steps, journal, user); });
 }

@@ -2,8 +2,9 @@
 // The start-up flow as a new user meets it, step by step on the loaded
 // "Main" scene: the first start (splash, menu, tutorial, the demo album
 // unpacked, the splash gone a second later), the tutorial's demo book, creating an
-// account, my account with its album counter, signing out, signing in, and
-// a second start that goes straight to the menu.
+// account, my account with its album counter, a name edit, signing out,
+// signing in after one wrong password, and a second start that goes straight
+// to the menu.
 #include <filesystem>
 #include <string>
 
@@ -20,7 +21,7 @@ struct DemoUser {
 
 // Watches the panels again when the scene is loaded anew. The demo album's
 // record is read from the backend when it holds one.
-void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, const DemoUser& user,
+void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, DemoUser user,
                         bool demoAlbumOnBackend);
 
 }  // namespace quillora

@@ -4,6 +4,10 @@
 #include "platform/ar/ar_session_origin.h"
 #include "platform/ar/simulated_device.h"
 #include "platform/engine/object.h"
+#include "platform/engine/render/camera.h"
+#include "platform/engine/render/renderer.h"
+#include "platform/engine/screen.h"
+#include "platform/engine/time.h"
 
 namespace ar {
 
@@ -13,7 +17,20 @@ void ARCameraManager::Update() {
     if (!session) return;
     const ARSession::Frame& frame = session->CurrentFrame();
     if (!frame.tracking) return;
-    frameReceived.Invoke({frame.devicePose, SimulatedDevice::ScreenProjection()});
+    CameraProjection projection = SimulatedDevice::ScreenProjection();
+    if (auto* camera = GetComponent<engine::Camera>()) {
+        camera->SetFieldOfView(projection.VerticalFieldOfView());
+    }
+    if (engine::Renderer::IsStarted()) {
+        glm::ivec2 screen{engine::Screen::Width(), engine::Screen::Height()};
+        _camera.Capture(*GetObject()->GetScene(), frame.devicePose,
+                        SimulatedDevice::Camera().ForScreen(screen), engine::Time::FrameCount());
+    }
+    frameReceived.Invoke({frame.devicePose, projection});
+}
+
+void ARCameraManager::OnDestroy() {
+    _camera.DestroyRoom();
 }
 
 }  // namespace ar

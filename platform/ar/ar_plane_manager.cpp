@@ -6,6 +6,7 @@
 #include "platform/ar/ar_plane.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/ar_session_origin.h"
+#include "platform/ar/plane_grid_visualizer.h"
 #include "platform/ar/simulated_device.h"
 #include "platform/engine/object.h"
 #include "platform/engine/time.h"
@@ -15,6 +16,10 @@ namespace ar {
 ARPlaneManager::ARPlaneManager() : _detector(SimulatedDevice::Room()) {}
 
 ARPlaneManager::~ARPlaneManager() = default;
+
+void ARPlaneManager::DefaultPrefab(engine::Object* plane) {
+    plane->AddComponent<PlaneGridVisualizer>();
+}
 
 std::vector<ARPlane*> ARPlaneManager::Trackables() const {
     std::vector<ARPlane*> planes;

@@ -35,7 +35,8 @@ class ARPlaneManager : public engine::Behaviour {
     DetectorSettings& Settings() { return _settings; }
     PlaneDetectionMode RequestedDetectionMode() const { return _mode; }
     void SetRequestedDetectionMode(PlaneDetectionMode mode) { _mode = mode; }
-    // Adds the visualisation to each new plane's object (the scene's plane template).
+    // Adds the visualisation to each new plane's object (the scene's plane
+    // template); by default a PlaneGridVisualizer.
     void SetPlanePrefab(std::function<void(engine::Object* plane)> prefab) {
         _prefab = std::move(prefab);
     }
@@ -50,6 +51,7 @@ class ARPlaneManager : public engine::Behaviour {
     void Update() override;
 
   private:
+    static void DefaultPrefab(engine::Object* plane);
     ARSessionOrigin* Origin() const;
     void WatchSession();
     void Apply(const PlaneChanges& changes);
@@ -57,7 +59,7 @@ class ARPlaneManager : public engine::Behaviour {
 
     DetectorSettings _settings;
     PlaneDetectionMode _mode = PlaneDetectionMode::Both;
-    std::function<void(engine::Object*)> _prefab;
+    std::function<void(engine::Object*)> _prefab = DefaultPrefab;
     PlaneDetector _detector;
     std::vector<engine::WeakRef<ARPlane>> _planes;
     engine::WeakRef<ARSession> _watched;

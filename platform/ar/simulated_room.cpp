@@ -40,38 +40,6 @@ SimulatedRoom::SimulatedRoom() {
                false);
 
     // What the camera sees; the walls and floor are boxes too so one drawing path serves all.
-    float wall = 0.05f;
-    AddBox({"Floor",
-            {0.0f, -0.5f * wall, 0.0f},
-            {2 * kHalfWidth, wall, 2 * kHalfDepth},
-            SurfaceFinish::Floor,
-            {1.0f, 1.0f, 1.0f}});
-    AddBox({"BackWall",
-            {0.0f, wallY, -kHalfDepth - 0.5f * wall},
-            {2 * kHalfWidth, kRoomHeight, wall},
-            SurfaceFinish::Wall,
-            {0.93f, 0.9f, 0.84f}});
-    AddBox({"FrontWall",
-            {0.0f, wallY, kHalfDepth + 0.5f * wall},
-            {2 * kHalfWidth, kRoomHeight, wall},
-            SurfaceFinish::Wall,
-            {0.93f, 0.9f, 0.84f}});
-    AddBox({"LeftWall",
-            {-kHalfWidth - 0.5f * wall, wallY, 0.0f},
-            {wall, kRoomHeight, 2 * kHalfDepth},
-            SurfaceFinish::Wall,
-            {0.86f, 0.89f, 0.9f}});
-    AddBox({"RightWall",
-            {kHalfWidth + 0.5f * wall, wallY, 0.0f},
-            {wall, kRoomHeight, 2 * kHalfDepth},
-            SurfaceFinish::Wall,
-            {0.86f, 0.89f, 0.9f}});
-    AddBox({"Ceiling",
-            {0.0f, kRoomHeight + 0.5f * wall, 0.0f},
-            {2 * kHalfWidth, wall, 2 * kHalfDepth},
-            SurfaceFinish::Painted,
-            {0.97f, 0.97f, 0.96f}});
-
     AddBox({"TableTop",
             kTableTop - glm::vec3(0.0f, 0.5f * kTableSize.y, 0.0f),
             kTableSize,
@@ -118,6 +86,40 @@ SimulatedRoom::SimulatedRoom() {
             {1.1f, 0.7f, 0.03f},
             SurfaceFinish::Picture,
             {1.0f, 1.0f, 1.0f}});
+
+    // The shell last: the furniture in front of it is drawn first, so the depth test spares
+    // the shell's hidden parts (boxes draw in this order).
+    float wall = 0.05f;
+    AddBox({"Floor",
+            {0.0f, -0.5f * wall, 0.0f},
+            {2 * kHalfWidth, wall, 2 * kHalfDepth},
+            SurfaceFinish::Floor,
+            {1.0f, 1.0f, 1.0f}});
+    AddBox({"BackWall",
+            {0.0f, wallY, -kHalfDepth - 0.5f * wall},
+            {2 * kHalfWidth, kRoomHeight, wall},
+            SurfaceFinish::Wall,
+            {0.93f, 0.9f, 0.84f}});
+    AddBox({"FrontWall",
+            {0.0f, wallY, kHalfDepth + 0.5f * wall},
+            {2 * kHalfWidth, kRoomHeight, wall},
+            SurfaceFinish::Wall,
+            {0.93f, 0.9f, 0.84f}});
+    AddBox({"LeftWall",
+            {-kHalfWidth - 0.5f * wall, wallY, 0.0f},
+            {wall, kRoomHeight, 2 * kHalfDepth},
+            SurfaceFinish::Wall,
+            {0.86f, 0.89f, 0.9f}});
+    AddBox({"RightWall",
+            {kHalfWidth + 0.5f * wall, wallY, 0.0f},
+            {wall, kRoomHeight, 2 * kHalfDepth},
+            SurfaceFinish::Wall,
+            {0.86f, 0.89f, 0.9f}});
+    AddBox({"Ceiling",
+            {0.0f, kRoomHeight + 0.5f * wall, 0.0f},
+            {2 * kHalfWidth, wall, 2 * kHalfDepth},
+            SurfaceFinish::Painted,
+            {0.97f, 0.97f, 0.96f}});
 }
 
 void SimulatedRoom::AddBox(RoomBox box) {

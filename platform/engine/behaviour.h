@@ -46,6 +46,9 @@ class Behaviour : public Component {
 
   protected:
     Behaviour() = default;
+    // A copy (Instantiate) is enabled as its original was and starts its own
+    // life: Awake, OnEnable, Start; no routines or message handlers are copied.
+    Behaviour(const Behaviour& other) : Component(other), _enabled(other._enabled) {}
 
     // Once, when the behaviour is added to an object that is active in the
     // hierarchy, or when its object first becomes active. The object, its

@@ -15,6 +15,10 @@ Component::Component() : _object(detail::ComponentConstruction::Current()) {
     }
 }
 
+Component::Component(const Component& other) : Component() {
+    _cloner = other._cloner;
+}
+
 Component::~Component() = default;
 
 Transform* Component::GetTransform() const {

@@ -2,6 +2,7 @@
 // A part of an object. Components are made only by Object::AddComponent<T>()
 // (the object they belong to is known in their constructor already) and owned
 // by that object; Destroy(component) removes one at the end of the frame.
+#include <memory>
 #include <string>
 
 #include "platform/engine/lifetime_token.h"
@@ -10,10 +11,10 @@ namespace engine {
 
 class Object;
 class Transform;
+Object* Instantiate(const Object& original, Object* parent);
 
 class Component {
   public:
-    Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
     virtual ~Component();
 
@@ -31,11 +32,18 @@ class Component {
 
   protected:
     Component();
+    // For Instantiate: the copy belongs to the object being made, with a
+    // lifetime of its own.
+    Component(const Component& other);
 
   private:
     friend class Object;
     friend class Scene;
+    friend Object* Instantiate(const Object& original, Object* parent);
+    // Copies a component of the type it was added as; null for a type that cannot be copied.
+    using Cloner = std::unique_ptr<Component> (*)(const Component&);
     Object* _object;
+    Cloner _cloner = nullptr;
     bool _destroyed = false;  // Destroy was asked for this component
     bool _doomed = false;     // taken by the destruction stage; freed at its end
     LifetimeToken _lifetime;

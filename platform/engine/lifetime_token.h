@@ -14,6 +14,8 @@ class LifetimeWatch {
     LifetimeWatch() = default;
     explicit LifetimeWatch(std::weak_ptr<const void> anchor) : _anchor(std::move(anchor)) {}
     bool IsAlive() const { return !_anchor.expired(); }
+    // Which owner it watches (null once gone).
+    const void* Owner() const { return _anchor.lock().get(); }
 
   private:
     std::weak_ptr<const void> _anchor;

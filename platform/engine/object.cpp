@@ -24,6 +24,7 @@ Object* ComponentConstruction::Current() {
 
 Object::Object(Scene& scene, std::string name) : _name(std::move(name)), _scene(&scene) {
     auto transform = Construct<Transform>();
+    transform->_cloner = &detail::CloneAs<Transform>;
     _transform = transform.get();
     _components.push_back(std::move(transform));
 }
@@ -80,9 +81,9 @@ void Object::Attach(std::unique_ptr<Component> component) {
     }
 }
 
-void Object::ReplaceTransform(std::unique_ptr<Transform> transform) {
+void Object::ReplaceTransform(std::unique_ptr<Transform> transform, bool keepValues) {
     Transform* old = _transform;
-    transform->CopyFrom(*old);
+    if (!keepValues) transform->CopyFrom(*old);
     transform->_parent = old->_parent;
     if (old->_parent) {
         for (auto*& sibling : old->_parent->_children) {

@@ -19,6 +19,15 @@ class Behaviour;
 class Scene;
 
 namespace detail {
+template <typename T>
+std::unique_ptr<Component> CloneAs(const Component& source) {
+    if constexpr (std::is_copy_constructible_v<T>) {
+        return std::make_unique<T>(static_cast<const T&>(source));
+    } else {
+        return nullptr;
+    }
+}
+
 // Lets a component's constructor know its object (see Component()).
 class ComponentConstruction {
   public:
@@ -88,10 +97,12 @@ class Object {
   private:
     friend class Scene;
     friend class Transform;
+    friend Object* Instantiate(const Object& original, Object* parent);
     Object(Scene& scene, std::string name);
 
     void Attach(std::unique_ptr<Component> component);
-    void ReplaceTransform(std::unique_ptr<Transform> transform);
+    // Takes over the hierarchy; the values too unless `keepValues` (a copy brings its own).
+    void ReplaceTransform(std::unique_ptr<Transform> transform, bool keepValues = false);
     void RefreshSubtree();
     void CollectSubtree(std::vector<Object*>& out) const;
     std::unique_ptr<Component> Remove(Component* component);
@@ -126,11 +137,13 @@ T* Object::AddComponent(Args&&... args) {
         if (auto* existing = dynamic_cast<T*>(_transform)) return existing;
         auto component = Construct<T>(std::forward<Args>(args)...);
         T* raw = component.get();
+        raw->_cloner = &detail::CloneAs<T>;
         ReplaceTransform(std::move(component));
         return raw;
     } else {
         auto component = Construct<T>(std::forward<Args>(args)...);
         T* raw = component.get();
+        raw->_cloner = &detail::CloneAs<T>;
         Attach(std::move(component));
         return raw;
     }

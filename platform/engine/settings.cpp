@@ -58,8 +58,10 @@ Settings Settings::FromJsonText(const std::string& text) {
         if (key == "deepLinkBase") return ReadText(value, s.deepLinkBase);
         if (key == "shortLinkDomain") return ReadText(value, s.shortLinkDomain);
         if (key == "previewImage") return ReadText(value, s.previewImage);
+        if (key == "customBookAsset") return ReadText(value, s.customBookAsset);
         if (key == "socialAppId") return ReadText(value, s.socialAppId);
         if (key == "socialAccount") return ReadText(value, s.socialAccount);
+        if (key == "microphone") return ReadText(value, s.microphone);
         if (key != "backend") return false;
         auto& b = s.backend;
         ReadFields(value, "backend.", [&](const std::string& k, const nlohmann::json& v) {
@@ -106,8 +108,10 @@ std::string Settings::ToJsonText() const {
         {"deepLinkBase", deepLinkBase},
         {"shortLinkDomain", shortLinkDomain},
         {"previewImage", previewImage},
+        {"customBookAsset", customBookAsset},
         {"socialAppId", socialAppId},
         {"socialAccount", socialAccount},
+        {"microphone", microphone},
         {"backend",
          {{"baseUrl", b.baseUrl},
           {"authUrl", b.authUrl},

@@ -39,10 +39,16 @@ struct Settings {
     std::string deepLinkBase = "https://quillora.app/album";
     std::string shortLinkDomain;  // empty: the backend's own link domain
     std::string previewImage = "https://quillora.app/preview.jpg";
+    // The name of the book object inside custom book bundles, shared with the
+    // project that makes them.
+    std::string customBookAsset = "Assets/CustomBook/CustomBookMain.prefab";
     std::string socialAppId = "quillora-dev";
-    // The account the desktop's social login signs in as; empty: the login is
-    // cancelled, as when the user closes the social network's dialog.
-    std::string socialAccount = "dev-user";
+    // The account the desktop's social login signs in as; empty: the login
+    // page asks, suggesting this device's own identity.
+    std::string socialAccount;
+    // What records sound: "" a capture device, or the tone without one;
+    // "tone"; "none"; or the path of a WAV file (engine::Microphone).
+    std::string microphone;
     BackendSettings backend;
 
     // The settings in force (defaults until Load or Set).

@@ -16,6 +16,12 @@ namespace engine {
 class Transform : public Component {
   public:
     Transform() = default;
+    // The local values; the copy's place in the hierarchy is its own.
+    Transform(const Transform& other)
+        : Component(other),
+          _localPosition(other._localPosition),
+          _localRotation(other._localRotation),
+          _localScale(other._localScale) {}
 
     // Virtual so that a rectangle transform can keep its position relative to
     // its anchors; everything in this class reads and writes through them.

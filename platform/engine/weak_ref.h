@@ -5,11 +5,33 @@
 // completes later; resolve it with Lock() at the point of use.
 #include <concepts>
 #include <cstddef>
+#include <functional>
 #include <type_traits>
 
 #include "platform/engine/lifetime_token.h"
 
 namespace engine {
+
+namespace detail {
+// While Instantiate copies a template, the references copied along with its
+// components are collected here and, once every copy exists, pointed from
+// the template's objects and components to their copies.
+class ReferenceRemap {
+  public:
+    struct Counterpart {
+        const void* original;  // the template's object or component (its base)
+        void* copy;            // the same in the copy
+        LifetimeWatch copyWatch;
+    };
+    static ReferenceRemap* Current();
+    virtual void Collect(std::function<void(const ReferenceRemap&)> repoint) = 0;
+    // By the lifetime watched; null when that is not part of the template.
+    virtual const Counterpart* Find(const LifetimeWatch& watch) const = 0;
+
+  protected:
+    ~ReferenceRemap() = default;
+};
+}  // namespace detail
 
 template <typename T>
 concept Weakable = requires(const T& target) {
@@ -32,6 +54,13 @@ class WeakRef {
     }
     WeakRef(T& target) : WeakRef(&target) {}  // NOLINT(google-explicit-constructor)
 
+    WeakRef(const WeakRef& other) : _target(other._target), _watch(other._watch) {
+        if (auto* remap = detail::ReferenceRemap::Current(); remap && _target) {
+            remap->Collect([this](const detail::ReferenceRemap& map) { Repoint(map); });
+        }
+    }
+    WeakRef& operator=(const WeakRef&) = default;
+
     template <typename U>
     requires std::convertible_to<U*, T*> WeakRef(
         const WeakRef<U>& other)  // NOLINT(google-explicit-constructor)
@@ -48,6 +77,18 @@ class WeakRef {
   private:
     template <typename U>
     friend class WeakRef;
+
+    // The copy has the template's layout, so the target sits at the same
+    // offset from its base in both (T may be incomplete here).
+    void Repoint(const detail::ReferenceRemap& map) {
+        const auto* found = map.Find(_watch);
+        if (!found) return;
+        const auto offset =
+            reinterpret_cast<const char*>(_target) - static_cast<const char*>(found->original);
+        _target = reinterpret_cast<T*>(static_cast<char*>(found->copy) + offset);
+        _watch = found->copyWatch;
+    }
+
     T* _target = nullptr;
     LifetimeWatch _watch;
 };

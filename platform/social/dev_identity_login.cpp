@@ -1,16 +1,30 @@
 #include "platform/social/dev_identity_login.h"
 #include "protocol/outside_json.h"
 
+#include <fmt/format.h>
+
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <utility>
 
 #include "platform/backend/rest/endpoints.h"
 #include "platform/backend/rest/http_transport.h"
 #include "platform/engine/main_thread_queue.h"
+#include "platform/engine/preferences.h"
 #include "platform/engine/settings.h"
 
 namespace social {
 namespace {
+
+constexpr const char* kDeviceAccountKey = "socialDevAccount";
+
+// What a user who closes the login page gets.
+LoginResult Cancelled() {
+    LoginResult cancelled;
+    cancelled.cancelled = true;
+    return cancelled;
+}
 
 LoginResult Failed(std::string error) {
     LoginResult result;
@@ -56,16 +70,43 @@ void DevIdentityLogin::Init(InitCallback onInitComplete, VisibilityCallback) {
         });
 }
 
+std::string DevIdentityLogin::DeviceAccount() {
+    std::string account = engine::Preferences::GetString(kDeviceAccountKey);
+    if (!account.empty()) return account;
+    std::random_device random;
+    account = fmt::format("dev-{:08x}", std::uniform_int_distribution<std::uint32_t>()(random));
+    engine::Preferences::SetString(kDeviceAccountKey, account);
+    engine::Preferences::Save();
+    return account;
+}
+
 void DevIdentityLogin::LogInWithReadPermissions(std::vector<std::string> permissions,
                                                 LoginCallback callback) {
-    const auto& settings = engine::Settings::Current();
-    std::string account = _account.value_or(settings.socialAccount);
-    if (account.empty()) {
-        LoginResult cancelled;
-        cancelled.cancelled = true;
-        Deliver(weak_from_this(), std::move(cancelled), std::move(callback));
+    if (_account && _account->empty()) {
+        Deliver(weak_from_this(), Cancelled(), std::move(callback));
         return;
     }
+    const std::string named = _account.value_or(engine::Settings::Current().socialAccount);
+    if (!named.empty() || !_consent) {
+        LogInAs(named.empty() ? DeviceAccount() : named, std::move(permissions),
+                std::move(callback));
+        return;
+    }
+    _consent(DeviceAccount(), [weak = weak_from_this(), permissions = std::move(permissions),
+                               callback = std::move(callback)](std::optional<std::string> account) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!account || account->empty()) {
+            Deliver(weak, Cancelled(), callback);
+            return;
+        }
+        self->LogInAs(*account, permissions, callback);
+    });
+}
+
+void DevIdentityLogin::LogInAs(const std::string& account, std::vector<std::string> permissions,
+                               LoginCallback callback) {
+    const auto& settings = engine::Settings::Current();
     auto endpoints = backend::Endpoints::FromSettings(settings);
     if (endpoints.social.empty()) {
         Deliver(weak_from_this(), Failed("No identity provider is configured"),

@@ -46,4 +46,8 @@ std::optional<AccessToken> SocialLogin::CurrentAccessToken() {
     return Service()->CurrentAccessToken();
 }
 
+bool SocialLogin::IsDevelopmentLogin() {
+    return dynamic_cast<DevIdentityLogin*>(Service().get()) != nullptr;
+}
+
 }  // namespace social

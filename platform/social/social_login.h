@@ -20,6 +20,9 @@ class SocialLogin {
     static void LogInWithReadPermissions(std::vector<std::string> permissions,
                                          SocialLoginService::LoginCallback callback);
     static std::optional<AccessToken> CurrentAccessToken();
+    // Whether logins go to the development identity provider (the desktop's
+    // stand-in) rather than a real network, so screens can say so.
+    static bool IsDevelopmentLogin();
 
     static std::shared_ptr<SocialLoginService> Service();
     // Null goes back to the desktop service at the next use.

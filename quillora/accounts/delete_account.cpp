@@ -30,6 +30,8 @@ void OnDeleted(bool success) {
 void DeleteAccount::Start() {
     if (auto* view = GetComponent<UIView>()) {
         _showSubscription = view->OnShow().Connect([this] { _form.Reset(); });
+        // Closed without signing in: the change (and the password in it) is dropped.
+        _hideSubscription = view->OnHide().Connect([this] { SetChangeToApply({}); });
     }
     _form.RestoreLooksOnTouch();
 }

@@ -19,7 +19,8 @@ class DeleteAccount : public engine::Behaviour {
     void TryFacebookLogin();
 
     // After the next successful sign-in `apply` runs in place of the deletion,
-    // and the panel closes; an empty one puts the deletion back.
+    // and the panel closes; an empty one puts the deletion back, as closing
+    // the panel does.
     void SetChangeToApply(std::function<void()> apply);
     // True while the panel confirms a change rather than a deletion, so the
     // screen design can word its texts.
@@ -39,6 +40,7 @@ class DeleteAccount : public engine::Behaviour {
     std::function<void()> _changeToApply;
     engine::Event<bool> _onPurposeChanged;
     engine::ScopedConnection _showSubscription;
+    engine::ScopedConnection _hideSubscription;
 };
 
 }  // namespace quillora

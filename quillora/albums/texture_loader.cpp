@@ -17,6 +17,14 @@ namespace {
 
 using engine::Debug;
 using engine::WebRequest;
+
+void RunFileCallback(const TextureLoader::EmptyCallback& callback) {
+    try {
+        if (callback) callback();
+    } catch (...) {
+        Debug::LogError("TextureLoader > LoadFile: callback error");
+    }
+}
 using engine::WebRequestResult;
 
 bool FileExists(const std::filesystem::path& path) {
@@ -71,17 +79,22 @@ void TextureLoader::Awake() {
 }
 
 void TextureLoader::LoadTextureFromLocal(std::filesystem::path path, TextureCallback callback) {
-    Enqueue({Loader::Local, std::move(path), "", std::move(callback), {}});
+    Enqueue({Loader::Local, std::move(path), "", std::move(callback), {}, {}});
 }
 
 void TextureLoader::LoadTextureFromWebSave(std::string url, std::filesystem::path path,
                                            TextureCallback callback) {
-    Enqueue({Loader::WebSave, std::move(path), std::move(url), std::move(callback), {}});
+    Enqueue({Loader::WebSave, std::move(path), std::move(url), std::move(callback), {}, {}});
 }
 
 void TextureLoader::LoadFileAndSave(std::string url, std::filesystem::path path,
-                                    EmptyCallback callback) {
-    Enqueue({Loader::File, std::move(path), std::move(url), {}, std::move(callback)});
+                                    EmptyCallback callback, EmptyCallback failed) {
+    Enqueue({Loader::File,
+             std::move(path),
+             std::move(url),
+             {},
+             std::move(callback),
+             std::move(failed)});
 }
 
 void TextureLoader::Enqueue(QueueItem item) {
@@ -129,6 +142,7 @@ engine::Routine TextureLoader::LoadFile(QueueItem item) {
     ReadyAgain ready{this};
     if (!IsWebAddress(item.url)) {
         LogRefusedAddress();
+        RunFileCallback(item.failed);
         co_return;
     }
     auto request = WebRequest::Get(item.url);
@@ -136,21 +150,19 @@ engine::Routine TextureLoader::LoadFile(QueueItem item) {
     co_await engine::WaitUntil{[&request] { return request.IsDone(); }};
     if (request.Result() != WebRequestResult::Success) {
         Debug::LogError(request.Error());
+        RunFileCallback(item.failed);
         co_return;
     }
     if (!FileExists(item.path)) {
         if (auto failure = engine::WriteFileAtomically(item.path, request.Data())) {
             Debug::LogError("TextureLoader cannot save file " + item.path.string() + ": " +
                             *failure);
+            RunFileCallback(item.failed);
             co_return;
         }
     }
     request.Dispose();
-    try {
-        if (item.callbackEmpty) item.callbackEmpty();
-    } catch (...) {
-        Debug::LogError("TextureLoader > LoadFile: callback error");
-    }
+    RunFileCallback(item.callbackEmpty);
 }
 
 }  // namespace quillora

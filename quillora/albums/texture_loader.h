@@ -39,6 +39,7 @@ class TextureLoader : public engine::Behaviour {
         std::string url;              // a web address (http or https)
         TextureCallback callback;     // texture kinds
         EmptyCallback callbackEmpty;  // File
+        EmptyCallback failed;         // File: the download or the save failed (logged)
     };
 
     // The scene's loader; made on an object named "ATextureLoader" when there
@@ -48,7 +49,10 @@ class TextureLoader : public engine::Behaviour {
     void LoadTextureFromLocal(std::filesystem::path path, TextureCallback callback);
     void LoadTextureFromWebSave(std::string url, std::filesystem::path path,
                                 TextureCallback callback);
-    void LoadFileAndSave(std::string url, std::filesystem::path path, EmptyCallback callback);
+    // `failed`, if given, runs instead of `callback` when the file could not be
+    // fetched or saved, so a caller waiting for the file can try again.
+    void LoadFileAndSave(std::string url, std::filesystem::path path, EmptyCallback callback,
+                         EmptyCallback failed = {});
 
   protected:
     void Awake() override;

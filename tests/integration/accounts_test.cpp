@@ -117,7 +117,9 @@ TEST_F(AccountsTest, AnAccountSignsUpSignsInChangesItsDetailsAndIsDeletedWithIts
     std::string error;
     ASSERT_TRUE(tree.Open(serviceFolder.Path() / "service" / "service.sqlite", quiet, &error))
         << error;
-    EXPECT_TRUE(tree.Read({"users", userId}).is_null());
+    auto stored = tree.Read({"users", userId});
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->is_null());
 }
 
 }  // namespace

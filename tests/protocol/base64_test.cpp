@@ -21,11 +21,18 @@ TEST(Base64Test, KnownVectorsInBothAlphabets) {
         EXPECT_EQ(Base64Encode(c.bytes), c.standard);
         EXPECT_EQ(Base64UrlEncode(c.bytes), c.url);
         EXPECT_EQ(Base64UrlDecode(c.url), c.bytes);
-        EXPECT_EQ(Base64UrlDecode(c.url + std::string((4 - c.url.size() % 4) % 4, '=')), c.bytes);
     }
 }
 
-TEST(Base64Test, DecodeRefusesForeignCharactersAndImpossibleLengths) {
+TEST(Base64Test, DecodeRefusesForeignCharactersImpossibleLengthsAndOtherSpellings) {
+    // One spelling per byte string, so that a signed token has no twin: no
+    // padding, and the bits past the last byte are zero.
+    EXPECT_EQ(Base64UrlDecode("Zm9vYg=="), std::nullopt);
+    EXPECT_EQ(Base64UrlDecode("Zm9vYg="), std::nullopt);
+    EXPECT_EQ(Base64UrlDecode("Zm9v="), std::nullopt);
+    EXPECT_EQ(Base64UrlDecode("Zm9vYh"), std::nullopt);
+    EXPECT_EQ(Base64UrlDecode("Zm9"), std::nullopt);  // "fo" is "Zm8"
+
     EXPECT_EQ(Base64UrlDecode("Zm9v+g"), std::nullopt);
     EXPECT_EQ(Base64UrlDecode("Zm9v/g"), std::nullopt);
     EXPECT_EQ(Base64UrlDecode("Zm9vY"), std::nullopt);

@@ -320,6 +320,15 @@ TEST_F(AccountScreensTest, AChangeThatNeedsARecentSignInIsAppliedAfterSigningInA
     answers[RequestKind::DeleteUser] = {Answer::Fail(9, "again")};
     Tap("MyAccount/Delete");
     EXPECT_EQ(TextOf("DeleteAccount/Title"), "Delete account");
+    Tap("DeleteAccount/Cancel");
+
+    // Backing out of the re-sign-in drops the change: nothing is applied later.
+    answers[RequestKind::UpdatePassword] = {Answer::Fail(9, "CREDENTIAL_TOO_OLD_LOGIN_AGAIN")};
+    Type("MyAccount/Password", "ann-secret-3");
+    Tap("MyAccount/Save");
+    Tap("DeleteAccount/Cancel");
+    EXPECT_EQ(TextOf("DeleteAccount/Title"), "Delete account");
+    EXPECT_EQ(backend->Accounts()[0].secret, "ann-secret-2");
 }
 
 TEST_F(AccountScreensTest, ADeletionThatSucceedsShowsTheAccountDeletedPanel) {

@@ -7,8 +7,9 @@
 namespace quillora::scenes {
 namespace {
 
-const Lines kPanels{"Menu",   "CreateAccount",  "Login",    "MyAccount", "DeleteAccount",
-                    "LogOut", "AccountDeleted", "Tutorial", "Splash"};
+const Lines kPanels{"Menu",      "SelectMemory",  "CreateAccount", "Login",
+                    "MyAccount", "DeleteAccount", "LogOut",        "AccountDeleted",
+                    "DevLogin",  "Tutorial",      "Splash"};
 
 TEST_F(MainSceneTest, PanelsAreNestedCanvasesUnderTheRootInDrawingOrderAndStartHidden) {
     engine::SceneManager::LoadScene(kMainSceneName);

@@ -13,7 +13,7 @@ using testing_support::RunningService;
 
 TEST(Accounts, SignUpAndSignInErrorsCarryTheProtocolCodes) {
     RunningService service;
-    service.SignUp("ann@example.test", "secret1");
+    auto ann = service.SignUp("ann@example.test", "secret1");
     struct Case {
         const char* call;
         json body;
@@ -36,6 +36,14 @@ TEST(Accounts, SignUpAndSignInErrorsCarryTheProtocolCodes) {
          "EMAIL_NOT_FOUND"},
         {"signInWithPassword", {{"email", "ann@example.test"}}, "MISSING_PASSWORD"},
         {"lookup", {{"idToken", "not.a.token"}}, "INVALID_ID_TOKEN"},
+        {"signUp",
+         {{"email", "bob@example.test"},
+          {"password", "secret1"},
+          {"displayName", std::string(257, 'n')}},
+         "INVALID_DISPLAY_NAME"},
+        {"update",
+         {{"idToken", ann.idToken}, {"displayName", std::string(10000, 'n')}},
+         "INVALID_DISPLAY_NAME"},
     };
     for (const auto& c : cases) {
         int status = 0;
@@ -165,6 +173,31 @@ TEST(Accounts, DeletionAndCredentialChangesNeedARecentSignIn) {
     EXPECT_EQ(RunningService::ErrorMessage(service.Accounts(
                   "signInWithPassword", {{"email", "bob@example.test"}, {"password", "secret1"}})),
               "EMAIL_NOT_FOUND");
+}
+
+// A password change locks out a thief's copy of an ID token too, not only its refresh token.
+TEST(Accounts, IdTokensIssuedBeforeAPasswordChangeAreRefused) {
+    RunningService service;
+    auto stolen = service.SignUp("ann@example.test");
+    service.Clock().Advance(std::chrono::seconds(5));
+    auto owner = service.Accounts("signInWithPassword",
+                                  {{"email", "ann@example.test"}, {"password", "secret1"}});
+    auto changed = service.Accounts(
+        "update",
+        {{"idToken", owner["idToken"]}, {"password", "secret9"}, {"returnSecureToken", true}});
+    ASSERT_EQ(RunningService::ErrorMessage(changed), "");
+    std::string node = "/users/" + stolen.uid + ".json?auth=";
+    EXPECT_EQ(service.Http().Get(node + stolen.idToken)->status, 401);
+    EXPECT_EQ(service.Http().Put(node + stolen.idToken, "1", "application/json")->status, 401);
+    EXPECT_EQ(RunningService::ErrorMessage(service.Accounts(
+                  "update", {{"idToken", stolen.idToken}, {"password", "thief99"}})),
+              "INVALID_ID_TOKEN");
+    // The token the change handed back works, and the new password still signs in.
+    std::string fresh = changed["idToken"];
+    EXPECT_EQ(service.Http().Get(node + fresh)->status, 200);
+    EXPECT_EQ(RunningService::ErrorMessage(service.Accounts(
+                  "signInWithPassword", {{"email", "ann@example.test"}, {"password", "secret9"}})),
+              "");
 }
 
 TEST(Accounts, RepeatedFailuresThrottleSignInForTenMinutes) {

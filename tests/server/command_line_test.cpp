@@ -117,4 +117,42 @@ TEST(CommandLine, ServePushAndEvents) {
     EXPECT_EQ(serve.Wait(), 0);
 }
 
+// A node of 100,000 children reads back whole and in key order, and the
+// service stops on SIGTERM even while such a read is under way.
+TEST(CommandLine, WideNodesReadAndSigtermStopsDuringOne) {
+    testing_support::TempDir dir;
+    std::string data = (dir.Path() / "data").string();
+    Child serve({"serve", "--data", data, "--port", "0"});
+    int port = std::stoi(serve.ReadLine());
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(60, 0);
+    std::ifstream keyFile(dir.Path() / "data" / "api-key");
+    std::string apiKey;
+    std::getline(keyFile, apiKey);
+    auto signUp =
+        client.Post("/identitytoolkit.googleapis.com/v1/accounts:signUp?key=" + apiKey,
+                    R"({"email":"ann@example.test","password":"secret1"})", "application/json");
+    ASSERT_TRUE(signUp);
+    std::string auth = "?auth=" + nlohmann::json::parse(signUp->body)["idToken"].get<std::string>();
+    constexpr int kChildren = 100000;
+    nlohmann::json children = nlohmann::json::object();
+    for (int i = 0; i < kChildren; ++i) children["c" + std::to_string(i)] = i;
+    auto written = client.Patch("/albums/wide.json" + auth, children.dump(), "application/json");
+    ASSERT_TRUE(written);
+    ASSERT_EQ(written->status, 200);
+    auto read = client.Get("/albums/wide.json");
+    ASSERT_TRUE(read);
+    auto tree = nlohmann::json::parse(read->body);
+    EXPECT_EQ(tree, children);
+    EXPECT_EQ(read->body.substr(0, 15), R"({"c0":0,"c1":1,)");
+
+    std::thread reading([port] {
+        httplib::Client reader("127.0.0.1", port);
+        reader.Get("/albums/wide.json");
+    });
+    serve.Signal(SIGTERM);
+    EXPECT_EQ(serve.Wait(), 0);
+    reading.join();
+}
+
 }  // namespace

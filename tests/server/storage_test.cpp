@@ -44,10 +44,43 @@ TEST(Storage, UploadsDownloadThroughTheirTokenWithRanges) {
     EXPECT_EQ(whole->status, 200);
     EXPECT_EQ(whole->body, bytes);
     EXPECT_EQ(whole->get_header_value("Content-Type"), "image/jpeg");
-    auto part =
-        service.Http().Get(DownloadPath("albums/a1/0.jpg", token), {{"Range", "bytes=4-7"}});
-    EXPECT_EQ(part->status, 206);
-    EXPECT_EQ(part->body, "4567");
+    struct RangeCase {
+        const char* range;
+        int status;
+        std::string body;
+        const char* contentRange;
+    };
+    const RangeCase ranges[] = {
+        {"bytes=4-7", 206, "4567", "bytes 4-7/16"},
+        {"bytes=1-18446744073709551615", 206, bytes.substr(1), "bytes 1-15/16"},
+        {"bytes=1-99999999999999999999999", 206, bytes.substr(1), "bytes 1-15/16"},
+        {"bytes=12-", 206, "cdef", "bytes 12-15/16"},
+        {"bytes=-3", 206, "def", "bytes 13-15/16"},
+        {"bytes=16-", 416, "", "bytes */16"},
+        {"bytes=7-4", 200, bytes, ""},
+        {"lines=1-2", 200, bytes, ""},
+    };
+    for (const auto& [range, status, body, contentRange] : ranges) {
+        auto part = service.Http().Get(DownloadPath("albums/a1/0.jpg", token), {{"Range", range}});
+        ASSERT_TRUE(part) << range;
+        EXPECT_EQ(part->status, status) << range;
+        if (status != 416) {
+            EXPECT_EQ(part->body, body) << range;
+        }
+        EXPECT_EQ(part->get_header_value("Content-Range"), contentRange) << range;
+    }
+    // The owner's ID token reads without the download token, in either header form.
+    for (const char* scheme : {"Bearer ", "Firebase "}) {
+        auto read = service.Http().Get(kObjects + "/albums%2Fa1%2F0.jpg?alt=media",
+                                       {{"Authorization", scheme + ann.idToken}});
+        EXPECT_EQ(read->status, 200) << scheme;
+        EXPECT_EQ(read->body, bytes) << scheme;
+    }
+    auto bob = service.SignUp("bob@example.test");
+    EXPECT_EQ(service.Http()
+                  .Get(kObjects + "/albums%2Fa1%2F0.jpg?alt=media", Bearer(bob.idToken))
+                  ->status,
+              404);
 
     EXPECT_EQ(service.Http().Get(DownloadPath("albums/a1/0.jpg", "wrong"))->status, 404);
     EXPECT_EQ(service.Http().Get(kObjects + "/albums%2Fa1%2F0.jpg?alt=media")->status, 404);

@@ -156,6 +156,9 @@ TEST(Tree, BadKeysPathsAndBodiesAreRefused) {
         {"PUT", base + "/a%23b.json", "1", badPath},
         {"PUT", base + "/a%5Bb.json", "1", badPath},
         {"PUT", base + "/a%01b.json", "1", badPath},
+        // Not UTF-8: each would read back as the same U+FFFD.
+        {"PUT", base + "/%ff.json", "1", badPath},
+        {"PUT", base + "/%fe.json", "1", badPath},
         {"PUT", base + "/" + std::string(769, 'k') + ".json", "1", badPath},
         {"PUT", deep + "/k.json", "1", badPath},
         {"PUT", base + "/ok.json", R"({"a.b":1})", badData},
@@ -170,6 +173,7 @@ TEST(Tree, BadKeysPathsAndBodiesAreRefused) {
         EXPECT_EQ(reply.status, 400) << c.path << " " << c.body;
         EXPECT_EQ(reply.body, c.reply) << c.path << " " << c.body;
     }
+    EXPECT_EQ(Call(service, "PUT", base + "/%C3%A9.json", ann.idToken, "1").status, 200);
     // 768 bytes and 31 levels are still fine; one deeper in the data is not.
     EXPECT_EQ(
         Call(service, "PUT", base + "/" + std::string(768, 'k') + ".json", ann.idToken, "1").status,

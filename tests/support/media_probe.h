@@ -1,7 +1,7 @@
 #pragma once
 // Checks of recorded files by outside judges: Debian's ffprobe reads what a
 // player would, and libavcodec decodes the first picture back. Tests that
-// include this link FFmpeg (PkgConfig::RECORDER_FFMPEG).
+// include this link FFmpeg (PkgConfig::FFMPEG).
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

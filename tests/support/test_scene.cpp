@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/engine/application.h"
+#include "platform/engine/audio/audio_output.h"
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/input/on_screen_keyboard.h"
@@ -26,6 +27,8 @@ TestScene::~TestScene() {
 
 void TestScene::ResetEngine(int framesPerSecond) {
     engine::FrameLoop::Instance().Reset(std::make_unique<engine::VirtualClock>(framesPerSecond));
+    // Sound on the virtual clock, whatever the machine has.
+    engine::AudioOutput::UseDevice(engine::AudioDeviceKind::Null);
     engine::Settings::Set({});
     engine::Application::SetPlatform(engine::RuntimePlatform::Other);
     engine::Application::SetTargetFrameRate(-1);

@@ -41,6 +41,20 @@ Camera::Camera() {
     Registry().push_back(this);
 }
 
+Camera::Camera(const Camera& other)
+    : Behaviour(other),
+      _depth(other._depth),
+      _clearFlags(other._clearFlags),
+      _backgroundColor(other._backgroundColor),
+      _background(other._background),
+      _fieldOfView(other._fieldOfView),
+      _near(other._near),
+      _far(other._far),
+      _cullingMask(other._cullingMask),
+      _target(other._target) {
+    Registry().push_back(this);
+}
+
 Camera::~Camera() {
     std::erase(Registry(), this);
 }

@@ -33,6 +33,7 @@ struct Ray {
 class Camera : public Behaviour {
   public:
     Camera();
+    Camera(const Camera& other);
     ~Camera() override;
 
     float Depth() const { return _depth; }

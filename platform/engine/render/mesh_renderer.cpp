@@ -15,6 +15,11 @@ MeshRenderer::MeshRenderer() {
     Registry().push_back(this);
 }
 
+MeshRenderer::MeshRenderer(const MeshRenderer& other)
+    : Behaviour(other), _mesh(other._mesh), _material(other._material) {
+    Registry().push_back(this);
+}
+
 MeshRenderer::~MeshRenderer() {
     std::erase(Registry(), this);
 }

@@ -13,6 +13,9 @@ namespace engine {
 class MeshRenderer : public Behaviour {
   public:
     MeshRenderer();
+    // The copy shares the mesh and the material (handles); Clone() the
+    // material to change one copy alone.
+    MeshRenderer(const MeshRenderer& other);
     ~MeshRenderer() override;
 
     const Mesh& GetMesh() const { return _mesh; }

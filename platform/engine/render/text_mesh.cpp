@@ -16,6 +16,17 @@ TextMesh::TextMesh() {
     SetMaterial(material);
 }
 
+TextMesh::TextMesh(const TextMesh& other)
+    : MeshRenderer(other),
+      _text(other._text),
+      _size(other._size),
+      _maxWidth(other._maxWidth),
+      _anchor(other._anchor),
+      _style(other._style) {
+    SetMesh(Mesh());
+    SetMaterial(other.GetMaterial().Clone());
+}
+
 void TextMesh::SetText(std::string text) {
     _text = std::move(text);
     _dirty = true;

@@ -14,6 +14,8 @@ namespace engine {
 class TextMesh : public MeshRenderer {
   public:
     TextMesh();
+    // With a mesh and a material of its own: each copy lays out its own text.
+    TextMesh(const TextMesh& other);
 
     const std::string& GetText() const { return _text; }
     void SetText(std::string text);

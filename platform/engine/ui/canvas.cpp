@@ -28,6 +28,11 @@ Canvas::Canvas() {
     if (IsRootCanvas()) FitToScreen();
 }
 
+Canvas::Canvas(const Canvas& other)
+    : Behaviour(other), _sortingOrder(other._sortingOrder), _scaleFactor(other._scaleFactor) {
+    Canvases().push_back(this);
+}
+
 Canvas::~Canvas() {
     std::erase(Canvases(), this);
 }

@@ -21,6 +21,7 @@ class RectTransform;
 class Canvas : public Behaviour {
   public:
     Canvas();
+    Canvas(const Canvas& other);
     ~Canvas() override;
 
     RectTransform* GetRectTransform() const;

@@ -26,6 +26,8 @@ namespace engine {
 class EventSystem : public Behaviour {
   public:
     EventSystem();
+    // One per scene: a template holds none to copy.
+    EventSystem(const EventSystem&) = delete;
     ~EventSystem() override;
 
     static EventSystem* Current();

@@ -120,6 +120,9 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
                                    "hidden Splash",
                                    "shown LogOut",
                                    "shown CreateAccount",
+                                   // Facebook: the development login page, backed out of.
+                                   "shown DevLogin",
+                                   "hidden DevLogin",
                                    // Sign in with e-mail: create-account stays under
                                    // the login panel.
                                    "hidden LogOut",
@@ -142,17 +145,24 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
         Printed("its record: \"Our Summer\", 12 pages with download addresses, supported: yes"));
     EXPECT_TRUE(Printed("my account: \"Rosa\", \"rosa@example.test\", \"Quilloras: 0\""));
     EXPECT_TRUE(Printed("type 20 characters into CreateAccount/Password"));
-    EXPECT_TRUE(Printed("steps: 7 of 7 passed"));
+    EXPECT_TRUE(Printed("my account: the name is now \"Rosa Ortiz\""));
+    EXPECT_TRUE(Printed("a wrong password: the login panel marks it and stays"));
+    EXPECT_TRUE(Printed("signed in as Rosa Ortiz <rosa@example.test>"));
+    EXPECT_TRUE(Printed(
+        "the development login page offers this device's own identity; the user backs out"));
+    EXPECT_TRUE(Printed("steps: 9 of 9 passed"));
 
     // A screenshot at each change of the shown panels, and of each form before it is sent.
     Lines shots;
     for (const auto& line : PrintedLines()) {
         if (line.starts_with("  shot ")) shots.push_back(line.substr(7));
     }
-    ASSERT_EQ(shots.size(), 13u);
+    ASSERT_EQ(shots.size(), 17u);
     EXPECT_EQ(shots.front(), "shots/01-splash.png");
     EXPECT_EQ(shots[5], "shots/06-create-account-terms.png");
-    EXPECT_EQ(shots[10], "shots/11-login-sign-in.png");
+    EXPECT_EQ(shots[8], "shots/09-my-account-save.png");
+    EXPECT_EQ(shots[10], "shots/11-dev-login.png");
+    EXPECT_EQ(shots[13], "shots/14-login-sign-in.png");
     for (const auto& shot : shots) {
         EXPECT_TRUE(Printed("    " + shot + "\n")) << "listed in the summary";
         std::ifstream in(out / shot, std::ios::binary);

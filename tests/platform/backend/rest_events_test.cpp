@@ -252,6 +252,7 @@ TEST_F(RestEventsTest, DesktopSocialLoginAsksTheIdentityProviderForTheSettingsAc
     auto previous = engine::Settings::Current();
     auto settings = previous;
     settings.backend.baseUrl = server.Url();
+    settings.socialAccount = "dev-user";
     engine::Settings::Set(settings);
 
     auto login = std::make_shared<social::DevIdentityLogin>();

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -190,6 +191,29 @@ TEST_F(MP4RecorderTest, TimingFollowsTheClockWithoutRepeatingOrCrowdingFrames) {
         EXPECT_NEAR(ProbeNumber(probe["format"]["duration"]), c.seconds, 1.0 / 30);
         EXPECT_TRUE(StreamsOf(probe, "audio").empty()) << "no samples came, so no sound track";
     }
+}
+
+TEST_F(MP4RecorderTest, AFullQueueDropsFramesCountsThemAndSaysSoOnce) {
+    MP4RecorderOptions options;
+    options.folder = _dir.Path() / "recordings";
+    options.videoQueueFrames = 1;
+    MP4Recorder recorder(
+        kWidth, kHeight, 30.0f, kRate, 2, [this](const std::string& path) { _completed = path; },
+        1024000, 3, options);
+    // A commit is a copy of 3 MB; encoding the frame takes many times that,
+    // so 100 commits in a row cannot all find the one buffer free.
+    auto pixels = TwoColourFrame(kWidth, kHeight);
+    for (int i = 0; i < 100; ++i) recorder.CommitFrame(pixels, i * kFrameNanos);
+    std::string path = Finish(recorder);
+    EXPECT_GT(recorder.FramesDropped(), 0);
+    EXPECT_EQ(recorder.FramesDropped() + recorder.FramesEncoded(), 100);
+    auto lines = _log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "MP4Recorder: the encoder is behind, dropping frames"),
+              1);
+    auto video = StreamsOf(ProbeMedia(path), "video");
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0]["nb_read_frames"], std::to_string(recorder.FramesEncoded()));
 }
 
 TEST_F(MP4RecorderTest, OddSizesAreCutToEvenOnes) {

@@ -2,7 +2,7 @@
 // The AR components as a scene lays them out, on a landscape phone screen
 // (1777 x 800): a session object with the device input, a session origin
 // with plane detection and raycasts, and its camera with both pose drivers
-// and the camera feed. Everything starts enabled.
+// and the camera feed and background. Everything starts enabled.
 #include <glm/vec3.hpp>
 #include <optional>
 
@@ -16,6 +16,7 @@
 #include "platform/ar/ar_session_origin.h"
 #include "platform/ar/simulated_device.h"
 #include "platform/ar/tracked_pose_driver.h"
+#include "platform/engine/render/camera.h"
 #include "platform/engine/screen.h"
 #include "tests/support/test_scene.h"
 
@@ -34,6 +35,8 @@ struct ArRig {
         raycasts = originObject->AddComponent<ar::ARRaycastManager>();
         engine::Object* cameraObject = originObject->CreateChild("AR Camera");
         camera = cameraObject->GetTransform();
+        sceneCamera = cameraObject->AddComponent<engine::Camera>();
+        sceneCamera->SetNearClipPlane(0.05f);
         origin->SetCamera(camera);
         poseDriver = cameraObject->AddComponent<ar::ARPoseDriver>();
         trackedPoseDriver = cameraObject->AddComponent<ar::TrackedPoseDriver>();
@@ -53,6 +56,7 @@ struct ArRig {
     ar::ARPlaneManager* planes;
     ar::ARRaycastManager* raycasts;
     engine::Transform* camera;
+    engine::Camera* sceneCamera;
     ar::ARPoseDriver* poseDriver;
     ar::TrackedPoseDriver* trackedPoseDriver;
     ar::ARCameraManager* cameraManager;

@@ -1,0 +1,59 @@
+#include "quillora/creation/thumbnail_image.h"
+
+#include <filesystem>
+
+#include "platform/engine/debug.h"
+#include "quillora/albums/texture_loader.h"
+#include "quillora/creation/gallery/gallery_plugin.h"
+
+namespace quillora {
+namespace {
+
+// The fill a request belongs to is the one current when it was made.
+TextureLoader::TextureCallback Arrival(const std::shared_ptr<int>& fill,
+                                       engine::WeakRef<engine::RawImage> image,
+                                       std::function<void()> shown) {
+    return [fill, expected = *fill, image, shown](engine::Texture2D texture) {
+        auto* raw = image.Lock();
+        if (!raw || *fill != expected) {
+            texture.Destroy();
+            return;
+        }
+        raw->SetTexture(std::move(texture));
+        if (shown) shown();
+    };
+}
+
+}  // namespace
+
+void ThumbnailImage::Show(const AssetRef& asset, std::function<void()> shown) {
+    const auto path = GalleryPlugin::ThumbnailPath(asset);
+    if (!path) {
+        engine::Debug::LogError("Error [UIThumbnail: SetUp] ThumbnailPath is null");
+        return;
+    }
+    auto arrival = Arrival(_fill, _image, std::move(shown));
+    std::error_code error;
+    if (std::filesystem::exists(*path, error)) {
+        TextureLoader::Instance()->LoadTextureFromLocal(*path, std::move(arrival));
+        return;
+    }
+    GalleryPlugin::MakeThumbnail(asset, [fill = _fill, expected = *_fill, image = _image,
+                                         file = *path, arrival = std::move(arrival)] {
+        std::error_code missing;
+        if (*fill != expected || !image.Lock() || !std::filesystem::exists(file, missing)) return;
+        TextureLoader::Instance()->LoadTextureFromLocal(file, arrival);
+    });
+}
+
+bool ThumbnailImage::Clear() {
+    ++*_fill;
+    auto* raw = _image.Lock();
+    if (!raw || !raw->Texture()) return false;
+    engine::Texture2D texture = raw->Texture();
+    raw->SetTexture({});
+    texture.Destroy();
+    return true;
+}
+
+}  // namespace quillora

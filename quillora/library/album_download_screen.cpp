@@ -1,0 +1,127 @@
+#include "quillora/library/album_download_screen.h"
+
+#include <fmt/format.h>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/engine/debug.h"
+#include "platform/engine/time.h"
+#include "quillora/albums/album_manager.h"
+#include "quillora/albums/texture_loader.h"
+#include "quillora/ar/book_controller.h"  // the book manager holds its books by weak reference
+#include "quillora/ar/book_manager.h"
+#include "quillora/ui/ui_view.h"
+
+namespace quillora {
+
+using engine::Debug;
+
+void AlbumDownloadScreen::SetProgress(int loadedFile) {
+    if (auto* image = _loadingImage.Lock())
+        image->SetValue(static_cast<float>(loadedFile) / static_cast<float>(kSteps));
+}
+
+engine::RoutineHandle AlbumDownloadScreen::LoadAlbumFiles(Action callback) {
+    return StartCoroutine(Download(std::move(callback)));
+}
+
+void AlbumDownloadScreen::StartLoading(Action callback) {
+    StopCoroutine(_run);
+    ShowDownloadFailed(false);
+    _run = LoadAlbumFiles(std::move(callback));
+}
+
+engine::Routine AlbumDownloadScreen::Download(Action callback) {
+    const float startTime = engine::Time::CurrentTime();
+    SetProgress(0);
+    _loadedFile = 0;
+    auto album = AlbumManager::Instance() ? AlbumManager::Instance()->AlbumTemp() : nullptr;
+    if (!album || !album->IsAlbumSupported()) {
+        if (*MissingAlbumError()) Debug::LogError(MissingAlbumError());
+    } else {
+        co_await FetchFile(album->CoverImageUrl(), album->CoverImagePath());
+        if (_fetch == Fetch::Failed) {
+            OnDownloadFailed();
+            co_return;
+        }
+        SetProgress(++_loadedFile);
+        for (int n = 1; n <= 12; ++n) {
+            if (auto page = album->GetPage(n)) {
+                co_await FetchFile(page->urlMedia, album->PagePath(n, page->type));
+                if (_fetch == Fetch::Failed) {
+                    OnDownloadFailed();
+                    co_return;
+                }
+            }
+            SetProgress(++_loadedFile);
+        }
+        const auto& book = album->customBook();
+        if (!book.url.empty()) {
+            if (auto* books = BookManager::Instance()) {
+                books->LoadCustomBook(book.url, book.version,
+                                      [self = engine::WeakRef<AlbumDownloadScreen>(this)] {
+                                          if (auto* screen = self.Lock())
+                                              screen->SetProgress(++screen->_loadedFile);
+                                      });
+            }
+        }
+    }
+    if (std::abs(engine::Time::CurrentTime() - startTime) < 3.0f)
+        co_await engine::WaitForSeconds{1.0f};
+    callback();
+}
+
+engine::Routine AlbumDownloadScreen::FetchFile(std::string url, std::filesystem::path path) {
+    _fetch = Fetch::Done;
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) co_return;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (attempt > 1) co_await engine::WaitForSeconds{static_cast<float>(attempt - 1)};
+        _fetch = Fetch::Pending;
+        auto self = engine::WeakRef<AlbumDownloadScreen>(this);
+        TextureLoader::Instance()->LoadFileAndSave(
+            url, path,
+            [self] {
+                if (auto* screen = self.Lock()) screen->_fetch = Fetch::Done;
+            },
+            [self] {
+                if (auto* screen = self.Lock()) screen->_fetch = Fetch::Failed;
+            });
+        co_await engine::WaitUntil{[this] { return _fetch != Fetch::Pending; }};
+        if (_fetch == Fetch::Done) co_return;
+        Debug::LogWarning(fmt::format("Download of {} failed (attempt {} of {})",
+                                      path.filename().string(), attempt, kAttempts));
+    }
+}
+
+void AlbumDownloadScreen::RaiseReady(engine::Event<>& albumReady) {
+    albumReady.Invoke();
+    auto album = AlbumManager::Instance() ? AlbumManager::Instance()->AlbumTemp() : nullptr;
+    if (album && !album->IsAlbumSupported()) {
+        if (auto* panel = notSupported.Lock()) panel->SetActive(true);
+    }
+}
+
+void AlbumDownloadScreen::ShowDownloadFailed(bool show) {
+    if (auto* text = _textDownloadFailed.Lock()) text->SetActive(show);
+    if (auto* button = _buttonTryAgain.Lock()) button->SetActive(show);
+}
+
+void AlbumDownloadScreen::OnButtonTryAgain() {
+    ShowDownloadFailed(false);
+    Retry();
+}
+
+void AlbumDownloadScreen::OnBackButton() {
+    StopCoroutine(_run);
+    auto* view = GetComponent<UIView>();
+    if (!view) return;
+    view->HideViewWithoutEvent([self = engine::WeakRef<AlbumDownloadScreen>(this)] {
+        if (auto* screen = self.Lock()) {
+            if (auto* panel = screen->notSupported.Lock()) panel->SetActive(false);
+            screen->ShowDownloadFailed(false);
+        }
+    });
+}
+
+}  // namespace quillora

@@ -1,0 +1,125 @@
+#include "quillora/library/view_load_deeplink.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/backend/data_snapshot.h"
+#include "platform/engine/atomic_file.h"
+#include "platform/engine/debug.h"
+#include "quillora/albums/album_manager.h"
+#include "quillora/albums/database_manager.h"
+#include "quillora/core/signed_in_state.h"
+#include "quillora/ui/ui_view.h"
+
+namespace quillora {
+
+using engine::Debug;
+
+namespace {
+
+void SetActive(const engine::WeakRef<engine::Object>& object, bool active) {
+    if (auto* target = object.Lock()) target->SetActive(active);
+}
+
+std::filesystem::path KeptRecordPath(const AlbumData& album) {
+    return album.GetAlbumDirectory() / ViewLoadDeeplink::kKeptRecordName;
+}
+
+}  // namespace
+
+void ViewLoadDeeplink::OnDeeplinkLaunch(const std::string& deeplinkAlbumId) {
+    _deeplinkAlbumId = deeplinkAlbumId;
+    if (auto* view = GetComponent<UIView>()) view->ShowView();
+}
+
+void ViewLoadDeeplink::OnViewShowed() {
+    if (_deeplinkAlbumId.empty()) return;
+    auto* albums = AlbumManager::Instance();
+    if (!albums) return;
+    SetActive(_textOffline, false);
+    albums->GetAlbumTempDeeplink(_deeplinkAlbumId,
+                                 [self = engine::WeakRef<ViewLoadDeeplink>(this)](bool exists) {
+                                     if (auto* screen = self.Lock()) screen->OnAlbumAnswer(exists);
+                                 });
+}
+
+void ViewLoadDeeplink::OnAlbumAnswer(bool albumExists) {
+    if (albumExists) {
+        KeepRecord();
+    } else if (UseKeptRecord()) {
+        SetActive(_textOffline, true);
+    } else {
+        ShowNotAvailable(true);
+        return;
+    }
+    StartLoading([this] { RaiseReady(albumReady); });
+}
+
+void ViewLoadDeeplink::KeepRecord() const {
+    const auto& album = AlbumManager::Instance()->AlbumTemp();
+    if (!album) return;
+    const std::string text = DatabaseManager::RecordJson(*album);
+    album->CreateAlbumDirectory();
+    if (auto failure = engine::WriteFileAtomically(
+            KeptRecordPath(*album),
+            {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})) {
+        Debug::LogWarning("The album's record is not kept for offline use: " + *failure);
+    }
+}
+
+bool ViewLoadDeeplink::UseKeptRecord() {
+    const auto& album = AlbumManager::Instance() ? AlbumManager::Instance()->AlbumTemp() : nullptr;
+    if (!album) return false;
+    std::ifstream in(KeptRecordPath(*album), std::ios::binary);
+    if (!in) return false;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    try {
+        DatabaseManager::AlbumDataParser(backend::DataSnapshot::FromJson(album->Id(), text),
+                                         *album);
+    } catch (const std::exception& error) {
+        Debug::LogError(std::string("The kept record of the album cannot be read: ") +
+                        error.what());
+        return false;
+    }
+    Debug::LogWarning("The album's record could not be read; the kept copy is shown offline");
+    return true;
+}
+
+void ViewLoadDeeplink::ShowNotAvailable(bool show) {
+    SetActive(_buttonReady, !show);
+    SetActive(_buttonBack, show);
+    SetActive(_textNotAvailable, show);
+}
+
+void ViewLoadDeeplink::OnDownloadFailed() {
+    // Not available for now, with the way back and a way to try again.
+    ShowNotAvailable(true);
+    ShowDownloadFailed(true);
+}
+
+void ViewLoadDeeplink::OnButtonready() {
+    const bool signedIn = SignedInState::IsRecentLogin();
+    auto* view = GetComponent<UIView>();
+    if (!view) return;
+    view->HideView([self = engine::WeakRef<ViewLoadDeeplink>(this), signedIn] {
+        if (auto* screen = self.Lock()) {
+            (signedIn ? screen->albumReadyIsRegistered : screen->albumReadyNotRegistered).Invoke();
+        }
+    });
+}
+
+void ViewLoadDeeplink::OnButtonNotAvailable() {
+    albumNotExistsBeforeAnimation.Invoke();
+    auto* view = GetComponent<UIView>();
+    if (!view) return;
+    view->HideView([self = engine::WeakRef<ViewLoadDeeplink>(this)] {
+        if (auto* screen = self.Lock()) {
+            screen->albumNotExists.Invoke();
+            screen->ShowNotAvailable(false);
+            screen->ShowDownloadFailed(false);
+        }
+    });
+}
+
+}  // namespace quillora

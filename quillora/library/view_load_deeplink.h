@@ -1,0 +1,64 @@
+#pragma once
+// The download screen of an album that arrived by a shared link or a push
+// message: checks that the album exists, reads its record, fetches the
+// missing files, then lets the user go on (to the AR screen when signed in,
+// to the account screens otherwise, as the screen design wires the events).
+//
+// The record read is kept beside the album's files, so a book downloaded
+// before opens without a network: when the database cannot answer, the kept
+// record is used and the screen says it is offline.
+#include <string>
+
+#include "platform/engine/event.h"
+#include "platform/engine/object.h"
+#include "platform/engine/weak_ref.h"
+#include "quillora/library/album_download_screen.h"
+
+namespace quillora {
+
+class ViewLoadDeeplink : public AlbumDownloadScreen {
+  public:
+    static constexpr const char* kKeptRecordName = "record.json";
+
+    void OnDeeplinkLaunch(const std::string& deeplinkAlbumId);
+    // Listener of the panel's OnShow.
+    void OnViewShowed();
+    void OnButtonready();
+    void OnButtonNotAvailable();
+
+    engine::Event<> albumReady;
+    engine::Event<> albumReadyNotRegistered;
+    engine::Event<> albumReadyIsRegistered;
+    engine::Event<> albumNotExistsBeforeAnimation;
+    engine::Event<> albumNotExists;
+
+    // Set in the screen design.
+    void SetStateObjects(engine::Object* buttonReady, engine::Object* buttonBack,
+                         engine::Object* textNotAvailable, engine::Object* textOffline) {
+        _buttonReady = buttonReady;
+        _buttonBack = buttonBack;
+        _textNotAvailable = textNotAvailable;
+        _textOffline = textOffline;
+    }
+    const std::string& DeeplinkAlbumId() const { return _deeplinkAlbumId; }
+
+  protected:
+    void OnDownloadFailed() override;
+    const char* MissingAlbumError() const override { return "ViewUploadView, album == null"; }
+    void Retry() override { OnViewShowed(); }
+
+  private:
+    void OnAlbumAnswer(bool albumExists);
+    // The record kept by an earlier download into the temporary album; false: none.
+    bool UseKeptRecord();
+    void KeepRecord() const;
+    void ShowNotAvailable(bool show);
+
+    engine::WeakRef<engine::Object> _buttonReady;
+    engine::WeakRef<engine::Object> _buttonBack;
+    engine::WeakRef<engine::Object> _textNotAvailable;
+    engine::WeakRef<engine::Object> _textOffline;
+    std::string _deeplinkAlbumId;
+};
+
+}  // namespace quillora

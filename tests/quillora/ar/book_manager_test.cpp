@@ -1,0 +1,199 @@
+#include "quillora/ar/book_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/bundles/asset_bundle_request.h"
+#include "tests/quillora/ar/book_fixture.h"
+#include "tests/support/web_test_support.h"
+#include "tests/support/zip_builder.h"
+
+namespace quillora {
+namespace {
+
+using testing::MakeBook;
+
+const char* const kBookAsset = "Assets/CustomBook/CustomBookMain.prefab";
+
+// A binary glTF: the JSON chunk and an empty binary chunk.
+std::string Glb(const nlohmann::json& gltf) {
+    std::string json = gltf.dump();
+    while (json.size() % 4) json += ' ';
+    std::string glb(12, '\0');
+    const auto put = [&](std::uint32_t value) {
+        glb.append(reinterpret_cast<const char*>(&value), 4);
+    };
+    put(static_cast<std::uint32_t>(json.size()));
+    put(0x4E4F534Au);  // "JSON"
+    glb += json;
+    const std::uint32_t header[3] = {0x46546C67u, 2, static_cast<std::uint32_t>(glb.size())};
+    std::memcpy(glb.data(), header, sizeof header);
+    return glb;
+}
+
+// A book whose root carries the book's components, with a model and one page.
+nlohmann::json BookModel() {
+    using nlohmann::json;
+    return {
+        {"asset", {{"version", "2.0"}}},
+        {"nodes",
+         json::array({
+             {{"name", "CustomBookMain"},
+              {"children", {1}},
+              {"translation", {1.0, 2.0, 3.0}},
+              {"extras",
+               {{"components", json::array({{{"type", "BookController"}},
+                                            {{"type", "BookAnimationController"}}})}}}},
+             {{"name", "Model"},
+              {"children", {2}},
+              {"extras", {{"components", json::array({{{"type", "Animator"}}})}}}},
+             {{"name", "Page1"},
+              {"children", {3, 4}},
+              {"extras", {{"components", json::array({{{"type", "PageItem"}}})}}}},
+             {{"name", "Picture"},
+              {"extras", {{"components", json::array({{{"type", "RawImage"}}})}}}},
+             {{"name", "Play"}, {"extras", {{"components", json::array({{{"type", "Button"}}})}}}},
+         })}};
+}
+
+std::string Manifest(const std::string& name) {
+    return nlohmann::json{{"formatVersion", 1}, {"objects", {{{"name", name}, {"node", 0}}}}}
+        .dump();
+}
+
+struct BookManagerTest : ::testing::Test {
+    testing_support::TestScene scene;
+    testing_support::TempDataPath data;
+    testing_support::TempDir files;
+    testing::TestBook book = MakeBook(scene);
+    BookManager* manager = scene.CreateObject("BookManager")->AddComponent<BookManager>();
+    testing_support::LoopbackServer server;
+    std::atomic<int> downloads{0};
+    bool called = false;
+
+    void SetUp() override {
+        manager->SetDefaultBook(book.controller);
+        server.Routes().Get(
+            R"(/(.+\.bundle))", [this](const httplib::Request& req, httplib::Response& res) {
+                ++downloads;
+                std::ifstream in(files.Path() / req.matches[1].str(), std::ios::binary);
+                res.set_content(std::string(std::istreambuf_iterator<char>(in), {}),
+                                "application/octet-stream");
+            });
+        server.Start();
+        scene.RunFrames(1);
+    }
+    std::string Serve(const std::string& name, const std::vector<testing_support::ZipItem>& items) {
+        testing_support::WriteZip(files.Path() / name, items);
+        return server.Url("/" + name);
+    }
+    void Load(const std::string& url, std::uint32_t version = 1) {
+        called = false;
+        manager->LoadCustomBook(url, version, [this] { called = true; });
+        testing_support::RunDecodedUntil(
+            scene, [this] { return called; }, 300);
+    }
+};
+
+TEST_F(BookManagerTest, ACustomBookTakesOverUntilUnloaded) {
+    const auto url = Serve(
+        "book.bundle", {{"manifest.json", Manifest(kBookAsset)}, {"model.glb", Glb(BookModel())}});
+    Load(url);
+    scene.RunFrames(1);  // it starts hidden, like every book
+    manager->SetActive(true);
+
+    const auto* custom = manager->GetObject()->FindChild("CustomBookMain");
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->GetTransform()->LocalPosition(), glm::vec3(0.0f));  // at the manager's origin
+    EXPECT_TRUE(scene.Log().Contains("BookManager.SetActive: custom book"));
+    EXPECT_TRUE(custom->GetComponent<BookController>()->IsVisible());
+    EXPECT_FALSE(manager->IsVisible());  // it answers for the default book
+
+    manager->UnLoadCustomBook();
+    manager->SetActive(true);
+    EXPECT_TRUE(scene.Log().Contains("BookManager.SetActive: default book"));
+    EXPECT_TRUE(manager->IsVisible());
+}
+
+TEST_F(BookManagerTest, TheSameAddressAndVersionComeFromTheCache) {
+    const auto url = Serve(
+        "book.bundle", {{"manifest.json", Manifest(kBookAsset)}, {"model.glb", Glb(BookModel())}});
+    Load(url, 3);
+    manager->UnLoadCustomBook();
+    Load(url, 3);
+    EXPECT_EQ(downloads.load(), 1);
+    EXPECT_NE(manager->GetObject()->FindChild("CustomBookMain"), nullptr);
+
+    Load(url, 4);  // a new version is fetched, and replaces the old one
+    EXPECT_EQ(downloads.load(), 2);
+    EXPECT_FALSE(std::filesystem::exists(engine::AssetBundleRequest::CacheFolder(url) / "3"));
+}
+
+struct BadBundle {
+    const char* name;
+    std::vector<testing_support::ZipItem> items;
+    const char* logged;
+};
+
+class BookManagerBadBundleTest : public BookManagerTest,
+                                 public ::testing::WithParamInterface<BadBundle> {};
+
+// Whatever is wrong with a bundle, the default book stays in use and the
+// caller hears that the attempt ended.
+TEST_P(BookManagerBadBundleTest, IsLoggedAndKeepsTheDefaultBook) {
+    Load(Serve("bad.bundle", GetParam().items));
+    EXPECT_TRUE(called);
+    const auto lines = scene.Log().Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with(GetParam().logged);
+    })) << ::testing::PrintToString(lines);
+    manager->SetActive(true);
+    EXPECT_TRUE(scene.Log().Contains("BookManager.SetActive: default book"));
+    EXPECT_TRUE(manager->IsVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundles, BookManagerBadBundleTest,
+    ::testing::Values(
+        BadBundle{
+            "NoBook",
+            {{"manifest.json", Manifest("Assets/Other.prefab")}, {"model.glb", Glb(BookModel())}},
+            "BookManager cant find any CustomBook in bundle"},
+        BadBundle{"NoController",
+                  {{"manifest.json", Manifest(kBookAsset)},
+                   {"model.glb",
+                    Glb({{"asset", {{"version", "2.0"}}}, {"nodes", {{{"name", "Empty"}}}}})}},
+                  "InstantiateCustomBook _custombookController == null"},
+        BadBundle{"MalformedModel",
+                  {{"manifest.json", Manifest(kBookAsset)}, {"model.glb", "glTF, truly"}},
+                  "LoadAssetBundle: bundle refused: "},
+        BadBundle{
+            "NodeOutOfRange",
+            {{"manifest.json", nlohmann::json{{"formatVersion", 1},
+                                              {"objects", {{{"name", kBookAsset}, {"node", 7}}}}}
+                                   .dump()},
+             {"model.glb", Glb(BookModel())}},
+            "LoadAssetBundle: bundle refused: no node 7"},
+        BadBundle{"EscapingName",
+                  {{"manifest.json", Manifest(kBookAsset)}, {"../model.glb", Glb(BookModel())}},
+                  "LoadAssetBundle: bundle refused: entry name outside the bundle: ../model.glb"},
+        BadBundle{
+            "FutureFormat",
+            {{"manifest.json",
+              nlohmann::json{{"formatVersion", 2}, {"objects", nlohmann::json::array()}}.dump()},
+             {"model.glb", Glb(BookModel())}},
+            "LoadAssetBundle: bundle refused: bundle format 2 is not 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BookManagerTest, ANetworkErrorIsLoggedWithItsText) {
+    Load(server.Url("/missing"));
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(scene.Log().Contains("LoadAssetBundle: HTTP/1.1 404 Not Found"));
+}
+
+}  // namespace
+}  // namespace quillora

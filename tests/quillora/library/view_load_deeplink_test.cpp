@@ -1,0 +1,181 @@
+#include "quillora/library/view_load_deeplink.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/engine/object.h"
+#include "platform/engine/ui/image.h"
+#include "quillora/albums/album_manager.h"
+#include "quillora/albums/database_manager.h"
+#include "quillora/library/view_upload_view.h"
+#include "tests/quillora/support/panels.h"
+#include "tests/support/backend/scripted_services.h"
+#include "tests/support/temp_data_path.h"
+#include "tests/support/test_scene.h"
+#include "tests/support/web_test_support.h"
+
+namespace quillora {
+namespace {
+
+using testing_support::RunFramesUntil;
+
+// Serves "/<name>" for the album's files; `failing` makes every answer a 500.
+class FileServer {
+  public:
+    FileServer() {
+        server.Routes().Get(R"(/(\w+\.\w+))", [this](const httplib::Request& req,
+                                                     httplib::Response& res) {
+            {
+                std::lock_guard lock(mutex);
+                requested.push_back(req.matches[1]);
+            }
+            if (failing) {
+                res.status = 500;
+                return;
+            }
+            res.set_content("bytes of " + std::string(req.matches[1]), "application/octet-stream");
+        });
+        server.Start();
+    }
+    std::vector<std::string> Requested() {
+        std::lock_guard lock(mutex);
+        return requested;
+    }
+
+    testing_support::LoopbackServer server;
+    std::atomic<bool> failing{false};
+    std::mutex mutex;
+    std::vector<std::string> requested;
+};
+
+class ViewLoadDeeplinkTest : public ::testing::Test {
+  protected:
+    ViewLoadDeeplinkTest() {
+        backend->AnswerAutomatically(true);
+        panel = testing_support::MakePanel(scene.Scene(), "Download");
+        screen = panel->GetObject()->AddComponent<ViewLoadDeeplink>();
+        auto* bar = panel->GetObject()->CreateChild("Bar");
+        bar->AddComponent<engine::Image>();
+        loading = bar->AddComponent<LoadingIconImage>();
+        screen->SetLoadingImage(loading);
+        screen->SetStateObjects(Child("Ready"), Child("Back"), Child("NotAvailable"),
+                                Child("Offline"));
+        screen->SetDownloadFailed(Child("Failed"), Child("TryAgain"));
+        Child("Back")->SetActive(false);
+        for (const char* name : {"NotAvailable", "Offline", "Failed", "TryAgain"})
+            Child(name)->SetActive(false);
+        auto connection = panel->OnShow().Connect([this] { screen->OnViewShowed(); });
+        connections.push_back(std::move(connection));
+        connections.push_back(screen->albumReady.Connect([this] { ++ready; }));
+        scene.RunFrames(1);
+    }
+
+    engine::Object* Child(const std::string& name) {
+        if (auto* found = panel->GetObject()->FindChild(name)) return found;
+        return panel->GetObject()->CreateChild(name);
+    }
+    bool Shown(const std::string& name) { return Child(name)->ActiveSelf(); }
+
+    // A record of `pages` image pages and a cover on the file server, under "a1".
+    void PublishAlbum(int pages) {
+        auto album = std::make_shared<AlbumData>();
+        album->AddUser("a1", AlbumData::UserType::Creator);
+        album->AddCover(files.server.Url("/0.jpg"), "Trip", "white");
+        for (int n = 1; n <= pages; ++n)
+            album->AddPage(std::to_string(n), files.server.Url("/" + std::to_string(n) + ".jpg"),
+                           AlbumData::PageType::Image);
+        backend->SetTreeJson("albums/a1", DatabaseManager::RecordJson(*album));
+    }
+
+    void Open() {
+        ready = 0;
+        screen->OnDeeplinkLaunch("a1");
+    }
+    std::filesystem::path Folder() const { return data.Path() / "albums" / "a1"; }
+
+    testing_support::TestScene scene;
+    testing_support::ScriptedBackend backend;
+    testing_support::TempDataPath data;
+    FileServer files;
+    AlbumManager* albums = scene.CreateObject("AlbumManager")->AddComponent<AlbumManager>();
+    UIView* panel = nullptr;
+    ViewLoadDeeplink* screen = nullptr;
+    LoadingIconImage* loading = nullptr;
+    std::vector<engine::ScopedConnection> connections;
+    int ready = 0;
+};
+
+TEST_F(ViewLoadDeeplinkTest, DownloadsMissingFilesInOrderThenResumesAfterAFailure) {
+    PublishAlbum(8);
+    files.failing = true;
+    Open();
+    ASSERT_GE(RunFramesUntil([&] { return Shown("TryAgain"); }), 0);
+    // The cover was asked for three times, then the screen offers a way on.
+    EXPECT_EQ(files.Requested(), (std::vector<std::string>{"0.jpg", "0.jpg", "0.jpg"}));
+    EXPECT_TRUE(Shown("Back"));
+    EXPECT_TRUE(Shown("Failed"));
+    EXPECT_FALSE(Shown("Ready"));
+    EXPECT_EQ(ready, 0);
+
+    // A file already complete is never fetched again.
+    std::ofstream(Folder() / "3.jpg") << "kept";
+    files.failing = false;
+    screen->OnButtonTryAgain();
+    ASSERT_GE(RunFramesUntil([&] { return ready == 1; }), 0);
+    EXPECT_EQ(files.Requested(),
+              (std::vector<std::string>{"0.jpg", "0.jpg", "0.jpg", "0.jpg", "1.jpg", "2.jpg",
+                                        "4.jpg", "5.jpg", "6.jpg", "7.jpg", "8.jpg"}));
+    EXPECT_FALSE(Shown("Failed"));
+    std::ifstream page(Folder() / "8.jpg");
+    std::string bytes((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "bytes of 8.jpg");
+    EXPECT_TRUE(std::filesystem::exists(Folder() / ViewLoadDeeplink::kKeptRecordName));
+}
+
+TEST_F(ViewLoadDeeplinkTest, AlbumFilesOnDiskOpenAfterOneSecondAndOfflineFromTheKeptRecord) {
+    PublishAlbum(12);
+    Open();
+    ASSERT_GE(RunFramesUntil([&] { return ready == 1; }), 0);
+    const auto fetched = files.Requested().size();
+    EXPECT_EQ(fetched, 13u);
+
+    // Everything on disk: no request, the single second's wait, then ready.
+    Open();
+    scene.RunFrames(1);  // the screen shows at once in the test panel
+    const int frames = scene.RunUntil([&] { return ready == 1; }, 120);
+    EXPECT_EQ(frames, 60);
+    EXPECT_EQ(files.Requested().size(), fetched);
+
+    // The database cannot be reached: the kept record opens the same book offline.
+    backend->SetTreeJson("albums/a1", "null");
+    Open();
+    scene.RunUntil([&] { return ready == 1; }, 120);
+    EXPECT_TRUE(Shown("Offline"));
+    EXPECT_FALSE(Shown("NotAvailable"));
+    ASSERT_TRUE(albums->AlbumTemp());
+    EXPECT_TRUE(albums->AlbumTemp()->GetPage(12).has_value());
+}
+
+TEST_F(ViewLoadDeeplinkTest, AnAlbumNobodyPublishedIsNotAvailableUntilTheUserLeaves) {
+    std::vector<std::string> events;
+    connections.push_back(screen->albumNotExists.Connect([&] { events.push_back("not exists"); }));
+    screen->OnDeeplinkLaunch("nobody");
+    scene.RunFrames(2);
+    EXPECT_TRUE(Shown("NotAvailable"));
+    EXPECT_TRUE(Shown("Back"));
+    EXPECT_FALSE(Shown("Ready"));
+    screen->OnButtonNotAvailable();
+    scene.RunFrames(60);
+    EXPECT_EQ(events, std::vector<std::string>{"not exists"});
+    EXPECT_FALSE(Shown("NotAvailable"));
+    EXPECT_TRUE(Shown("Ready"));
+    EXPECT_TRUE(files.Requested().empty());
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,147 @@
+#include <gmock/gmock.h>
+
+#include "platform/device/desktop_android.h"
+#include "platform/device/desktop_gallery.h"
+#include "platform/device/gallery_permission.h"
+#include "platform/device/java_bridge.h"
+#include "platform/engine/application.h"
+#include "platform/engine/thread_pool.h"
+#include "platform/engine/web_worker.h"
+#include "quillora/creation/gallery/gallery_plugin_android.h"
+#include "quillora/creation/ui_album.h"
+#include "quillora/creation/ui_gallery_controller.h"
+#include "quillora/creation/ui_thumbnail.h"
+#include "quillora/ui/infinite_scroll.h"
+#include "quillora/ui/ui_button.h"
+#include "tests/scenes/main_scene_fixture.h"
+
+namespace quillora::scenes {
+namespace {
+
+using ::testing::ElementsAre;
+
+// The memory selection on an Android phone whose gallery is the sample one:
+// Camera (7 items and the 2 of Backup/Camera), Holidays (5), Screenshots (2).
+class SelectMemoryTest : public MainSceneTest {
+  protected:
+    SelectMemoryTest() {
+        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+        device::DesktopGallery::SetFolder(QUILLORA_SAMPLE_GALLERY_DIR);
+        device::InstallDesktopAndroid();
+        device::GalleryPermission::Reset();
+        GalleryPluginAndroid::ResetQueues();
+    }
+    ~SelectMemoryTest() override {
+        engine::ThreadPool::Instance().WaitUntilIdle();
+        GalleryPluginAndroid::ResetQueues();
+        device::java::RemoveAllClasses();
+        device::DesktopGallery::SetFolder({});
+    }
+
+    // Frames in which the gallery's and the files' work lands in the next frame.
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            engine::ThreadPool::Instance().WaitUntilIdle();
+            engine::WebWorker::Instance().WaitUntilIdle(std::chrono::seconds(10));
+            scene.RunFrames(1);
+        }
+    }
+    static InfiniteScroll* Grid(const char* list) {
+        return Control<InfiniteScroll>(std::string("SelectMemory/Lists/") + list);
+    }
+    template <typename Cell>
+    static std::vector<Cell*> Cells(const char* list) {
+        std::vector<Cell*> cells;
+        auto* content = FindControl(std::string("SelectMemory/Lists/") + list + "/Content");
+        for (int i = 0; i < content->GetTransform()->ChildCount(); ++i) {
+            cells.push_back(
+                content->GetTransform()->GetChild(i)->GetObject()->GetComponent<Cell>());
+        }
+        return cells;
+    }
+    void OpenAlbum(int index) {
+        Cells<UIAlbum>("Albums")[index]->GetComponent<UIButton>()->OnClick().Invoke();
+        Frames(kSettleFrames);
+    }
+    void Tick(int cell, bool on) {
+        Cells<UIThumbnail>("Photos")[cell]->toggle()->SetIsOn(on);
+        Frames(1);
+    }
+    static bool NextEnabled() { return Control<UIButton>("SelectMemory/Next")->Interactable(); }
+};
+
+TEST_F(SelectMemoryTest, PicksTwelveAcrossAlbumsAndHandsThemOnInOrder) {
+    StartSignedIn();
+    Tap("Menu/CreateBook");
+    Frames(kSettleFrames);
+    std::vector<std::string> names;
+    for (auto* album : Cells<UIAlbum>("Albums")) names.push_back(album->NameText()->GetText());
+    EXPECT_THAT(names, ElementsAre("Camera (9)", "Holidays (5)", "Screenshots (2)"));
+    EXPECT_EQ(TextOf("SelectMemory/Count"), "0 of 12");
+    EXPECT_FALSE(NextEnabled());
+
+    OpenAlbum(0);
+    EXPECT_EQ(Control<UIGalleryController>("SelectMemory")->Panel(),
+              UIGalleryController::GalleryPanel::Photo);
+    auto camera = Cells<UIThumbnail>("Photos");
+    ASSERT_EQ(camera.size(), 9u);
+    // Newest first: the listing is reversed, so the first cell is the last file.
+    int videos = 0;
+    for (auto* cell : camera) {
+        const bool video = cell->AssetInfo()->mediaType == AssetInfo::MediaType::Video;
+        videos += video;
+        EXPECT_EQ(cell->DurationText()->GetObject()->ActiveSelf(), video);
+        if (video) {
+            EXPECT_THAT(cell->DurationText()->GetText(), ::testing::MatchesRegex("00:0[23]"));
+        }
+    }
+    EXPECT_EQ(videos, 2);
+    const AssetRef newest = camera[0]->AssetInfo();  // the cells go with the album
+    for (int i = 0; i < 9; ++i) Tick(i, true);
+    EXPECT_EQ(TextOf("SelectMemory/Count"), "9 of 12");
+    EXPECT_EQ(TextOf("SelectMemory/CountKinds"), "7 photos | 2 videos");
+
+    Tap("SelectMemory/Back");
+    Frames(kSettleFrames);
+    OpenAlbum(1);
+    for (int i = 0; i < 4; ++i) Tick(i, true);  // the fourth would be the thirteenth
+    auto holidays = Cells<UIThumbnail>("Photos");
+    EXPECT_FALSE(holidays[3]->toggle()->IsOn());
+    EXPECT_FALSE(holidays[3]->AssetInfo()->isChecked);
+    EXPECT_FALSE(holidays[3]->AdditionalCheckmark()->GetObject()->ActiveSelf());
+    EXPECT_EQ(TextOf("SelectMemory/Count"), "12 of 12");
+    EXPECT_TRUE(NextEnabled());
+
+    Tick(1, false);
+    EXPECT_EQ(TextOf("SelectMemory/Count"), "11 of 12");
+    EXPECT_FALSE(NextEnabled());
+    Tick(3, true);  // takes the freed slot
+    EXPECT_TRUE(NextEnabled());
+
+    bool next = false;
+    Control<UIGalleryController>("SelectMemory")->goNext().AddListener([&] { next = true; });
+    Tap("SelectMemory/Next");
+    EXPECT_TRUE(next);
+    const auto& picked = UIGalleryController::SelectedAssets();
+    ASSERT_EQ(picked.size(), 12u);
+    EXPECT_EQ(picked[0], newest);
+    EXPECT_EQ(picked[10], holidays[3]->AssetInfo());  // in the slot that holiday 1 left
+    EXPECT_EQ(picked[11], holidays[2]->AssetInfo());
+    // Every cell got its picture, made into the thumbnail folder.
+    Frames(kSettleFrames);
+    for (auto* cell : holidays) {
+        EXPECT_TRUE(cell->Preview()->Texture()) << cell->AssetInfo()->originalPath;
+    }
+}
+
+TEST_F(SelectMemoryTest, WithoutTheGalleryNothingIsListed) {
+    device::GalleryPermission::SetGrants(false);
+    StartSignedIn();
+    Tap("Menu/CreateBook");
+    Frames(kSettleFrames);
+    EXPECT_TRUE(Cells<UIAlbum>("Albums").empty());
+    EXPECT_EQ(Grid("Albums")->PoolSize(), 0);
+}
+
+}  // namespace
+}  // namespace quillora::scenes

@@ -1,0 +1,31 @@
+# Small videos made with FFmpeg's own encoders for the video player's tests:
+# a landscape H.264 file with sound, a portrait HEVC file without sound whose
+# frames run at a variable rate, a truncated copy and a file that is no video.
+find_program(FFMPEG_PROGRAM ffmpeg REQUIRED)
+set(TEST_MEDIA_DIR ${CMAKE_BINARY_DIR}/test-media)
+# Blue with a red top-left corner, so a turned picture shows which way it turned.
+set(picture "color=c=blue:s=160x90:r=30:d=1,drawbox=x=0:y=0:w=40:h=30:color=red:t=fill")
+set(quiet -hide_banner -loglevel error -y)
+add_custom_command(
+  OUTPUT ${TEST_MEDIA_DIR}/landscape.mp4 ${TEST_MEDIA_DIR}/truncated.mp4
+         ${TEST_MEDIA_DIR}/not_a_video.mp4
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TEST_MEDIA_DIR}
+  COMMAND ${FFMPEG_PROGRAM} ${quiet} -f lavfi -i ${picture}
+          -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1
+          -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest ${TEST_MEDIA_DIR}/landscape.mp4
+  COMMAND dd status=none if=${TEST_MEDIA_DIR}/landscape.mp4 of=${TEST_MEDIA_DIR}/truncated.mp4 bs=6000 count=1
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_FILE} ${TEST_MEDIA_DIR}/not_a_video.mp4
+  VERBATIM)
+# The muxer's legacy rotate tag counts the other way round: 270 writes the
+# display matrix a phone writes for a portrait video (turn 90 degrees clockwise).
+add_custom_command(
+  OUTPUT ${TEST_MEDIA_DIR}/portrait.mov
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TEST_MEDIA_DIR}
+  COMMAND ${FFMPEG_PROGRAM} ${quiet} -f lavfi -i ${picture} -c:v libx265
+          -x265-params log-level=none -pix_fmt yuv420p
+          -vf "setpts='if(lt(N,15),N/30,0.5+(N-15)/10)/TB'" -fps_mode vfr
+          ${TEST_MEDIA_DIR}/portrait_upright.mov
+  COMMAND ${FFMPEG_PROGRAM} ${quiet} -i ${TEST_MEDIA_DIR}/portrait_upright.mov -c copy
+          -metadata:s:v:0 rotate=270 ${TEST_MEDIA_DIR}/portrait.mov
+  VERBATIM)
+add_custom_target(test_media DEPENDS ${TEST_MEDIA_DIR}/landscape.mp4 ${TEST_MEDIA_DIR}/portrait.mov)
