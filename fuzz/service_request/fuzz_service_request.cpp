@@ -38,7 +38,7 @@ server::Service& TheService() {
 int Connect(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) std::abort();
-    timeval timeout{2, 0};  // held-open streams end the read here
+    timeval timeout{0, 500000};  // held-open streams and kept-alive connections end here
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     sockaddr_in address{};
     address.sin_family = AF_INET;
