@@ -15,15 +15,23 @@ function(quillora_module name)
 endfunction()
 
 # One test executable per folder of tests; each test case becomes a CTest entry.
+# THREADS marks tests that run threads of their own (workers, servers, audio):
+# the thread sanitizer's run of CI builds and runs only those (label "threads").
 function(quillora_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # The suppressions must be linked into each test executable to take effect.
-  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/tsan_suppressions.cpp)
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/tsan_suppressions.cpp
+                 ${PROJECT_SOURCE_DIR}/tests/support/lsan_suppressions.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gmock GTest::gtest_main)
   quillora_check_includes(${name})
+  set(labels "")
+  if(ARG_THREADS)
+    set(labels LABELS threads)
+    set_property(GLOBAL APPEND PROPERTY QUILLORA_THREADED_TESTS ${name})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QUILLORA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+    PROPERTIES ENVIRONMENT "QUILLORA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp" ${labels})
 endfunction()
 
 # Every subfolder with a CMakeLists.txt is a module; new ones join without
@@ -78,4 +86,13 @@ function(quillora_write_include_rules file)
     string(APPEND lines "${target}\t${dir}${fields}\n")
   endforeach()
   file(WRITE ${file} "${lines}")
+endfunction()
+
+# `threaded_tests` builds every test executable marked THREADS.
+function(quillora_add_threaded_tests_target)
+  get_property(tests GLOBAL PROPERTY QUILLORA_THREADED_TESTS)
+  add_custom_target(threaded_tests)
+  if(tests)
+    add_dependencies(threaded_tests ${tests})
+  endif()
 endfunction()

@@ -4,7 +4,13 @@
 // "SelectMemory/Lists/Photos", the counters "Count" and "CountKinds", "Next"
 // and "Back").
 #include "platform/engine/object.h"
+#include "quillora/creation/cover_design_view.h"
+#include "quillora/creation/preview_upload_view.h"
+#include "quillora/creation/review_gallery.h"
+#include "quillora/creation/select_photo_view.h"
 #include "quillora/creation/ui_gallery_controller.h"
+#include "quillora/creation/view_complete.h"
+#include "quillora/ui/ui_button.h"
 #include "quillora/ui/ui_view.h"
 
 namespace quillora::scenes {
@@ -16,5 +22,51 @@ struct SelectMemoryScreen {
 
 // Back raises the controller's returnBack; the caller wires it and goNext.
 SelectMemoryScreen BuildSelectMemory(engine::Object* root);
+
+struct PageReviewScreen {
+    UIView* view;
+    ReviewGallery* gallery;
+    UIButton* next;
+    UIButton* back;
+};
+
+// Showing fills the pages from the memory selection; hiding empties them.
+PageReviewScreen BuildPageReview(engine::Object* root);
+
+// The single-pick panel the cover design asks for a photo: the gallery's
+// albums and photos (no videos); a tap on a photo hands it over.
+SelectPhotoView* BuildSelectPhoto(engine::Object* root);
+
+struct CoverDesignScreen {
+    UIView* view;
+    CoverDesignView* design;
+    UIButton* preview;
+    UIButton* back;
+};
+
+// "CoverDesign": "Cover" with "Photo" (tap: choose a photo; its child "Hint"),
+// "Cross" and "TitleEditable" (tap: the keyboard), "White" and "Black",
+// "Preview", "Back". Showing it opens a new album.
+CoverDesignScreen BuildCoverDesign(engine::Object* root);
+
+struct PreviewScreen {
+    UIView* view;
+    PreviewUploadView* files;
+};
+
+// "Preview": showing it makes the album's page files from `gallery`'s pages,
+// with the bar "Progress".
+PreviewScreen BuildPreview(engine::Object* root, ReviewGallery* gallery);
+
+struct CompleteScreen {
+    UIView* view;
+    ViewComplete* complete;
+    UIButton* back;
+};
+
+// "Complete": showing it uploads and publishes the album ("Progress"), then
+// shows "AllDone" and frees "Share" and "Back"; hiding it hands the album to
+// the user's list.
+CompleteScreen BuildComplete(engine::Object* root);
 
 }  // namespace quillora::scenes

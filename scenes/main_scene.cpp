@@ -19,6 +19,8 @@
 #include "scenes/controls.h"
 #include "scenes/creation_panels.h"
 #include "scenes/dev_login_panel.h"
+#include "scenes/download_panels.h"
+#include "scenes/library_panels.h"
 #include "scenes/recording_objects.h"
 #include "scenes/shell_panels.h"
 
@@ -44,15 +46,58 @@ void BuildBackend(engine::Scene& scene) {
     });
 }
 
-// The menu's "Make a book" opens the memory selection; its Back closes it.
+// The menu's "Make a book" opens the memory selection; its Back closes it,
+// its Next opens the page review, whose Back returns to it and whose Next
+// opens the cover design; the cover design picks its photo on "SelectPhoto",
+// and its Preview makes the page files, then publishes the book on "Complete".
 void BuildCreation(engine::Object* root) {
     const SelectMemoryScreen selectMemory = BuildSelectMemory(root);
+    const PageReviewScreen pageReview = BuildPageReview(root);
+    const CoverDesignScreen coverDesign = BuildCoverDesign(root);
+    BuildSelectPhoto(root);
+    const PreviewScreen preview = BuildPreview(root, pageReview.gallery);
+    const CompleteScreen complete = BuildComplete(root);
+    coverDesign.preview->OnClick().AddListener([view = engine::WeakRef(preview.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
+    });
+    preview.files->InitializationEnded.AddListener([view = engine::WeakRef(complete.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
+    });
+    // Back to the menu: every creation screen goes, the finished album to the user's list.
+    complete.back->OnClick().AddListener(
+        [screens = std::vector<engine::WeakRef<UIView>>{
+             complete.view, preview.view, coverDesign.view, pageReview.view, selectMemory.view}] {
+            for (const auto& screen : screens) {
+                if (auto* view = screen.Lock()) view->HideView();
+            }
+        });
+    pageReview.next->OnClick().AddListener([view = engine::WeakRef(coverDesign.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
+    });
+    coverDesign.back->OnClick().AddListener([view = engine::WeakRef(coverDesign.view)] {
+        if (auto* screen = view.Lock()) screen->HideView();
+    });
+    selectMemory.controller->goNext().AddListener([view = engine::WeakRef(pageReview.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
+    });
+    pageReview.back->OnClick().AddListener([view = engine::WeakRef(pageReview.view)] {
+        if (auto* screen = view.Lock()) screen->HideView();
+    });
     auto* makeBook = root->FindChild("Menu/CreateBook")->GetComponent<UIButton>();
     makeBook->OnClick().AddListener([view = engine::WeakRef(selectMemory.view)] {
         if (auto* screen = view.Lock()) screen->ShowView();
     });
     selectMemory.controller->returnBack().AddListener([view = engine::WeakRef(selectMemory.view)] {
         if (auto* screen = view.Lock()) screen->HideView();
+    });
+}
+
+// The menu's "My books" opens the library.
+void BuildLibraryScreens(engine::Object* root) {
+    const LibraryScreen library = BuildLibrary(root);
+    auto* myBooks = root->FindChild("Menu/Library")->GetComponent<UIButton>();
+    myBooks->OnClick().AddListener([view = engine::WeakRef(library.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
     });
 }
 
@@ -79,6 +124,8 @@ void BuildMainScene(engine::Scene& scene) {
     auto* root = BuildRootCanvas(scene);
     BuildMenu(root, startup, accounts);
     BuildCreation(root);
+    BuildLibraryScreens(root);
+    BuildLoadDeeplink(root, startup);
     BuildAccountPanels(root, accounts);
     BuildDevLogin(root);
     BuildTutorial(root, startup, accounts);

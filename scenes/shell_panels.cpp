@@ -1,5 +1,11 @@
 #include "scenes/shell_panels.h"
 
+#include <iterator>
+#include <string>
+
+#include "platform/engine/ui/rect_mask_2d.h"
+#include "platform/engine/ui/toggle_group.h"
+#include "quillora/ui/ui_panel_swiper.h"
 #include "scenes/controls.h"
 
 namespace quillora::scenes {
@@ -30,14 +36,47 @@ UIView* MenuPanel(engine::Object* root, ViewAccountManager* accounts) {
     return view;
 }
 
+// The tutorial's steps, one pane each, paged with a swipe or by their dots.
+void BuildTutorialPages(engine::Object* panel) {
+    constexpr const char* kSteps[] = {"1. Pick twelve photos and videos",
+                                      "2. Design the cover and share the link",
+                                      "3. Open the book in your room and turn its pages"};
+    constexpr float kDot = 40.0f;
+    constexpr float kDotGap = 30.0f;
+    auto* viewport = Placed(panel, "Pages", {380.0f, kReferenceWidth, 440.0f});
+    viewport->AddComponent<engine::RectMask2D>();
+    auto* strip = Stretched(viewport, "Strip");
+    const float dotsWidth = std::size(kSteps) * kDot + (std::size(kSteps) - 1) * kDotGap;
+    auto* dots = Placed(panel, "Dots", {860.0f, dotsWidth, kDot});
+    auto* group = dots->AddComponent<engine::ToggleGroup>();
+    for (std::size_t i = 0; i < std::size(kSteps); ++i) {
+        auto* pane = Stretched(strip, "Step" + std::to_string(i + 1));
+        // The pane takes the drags that reach no label.
+        pane->AddComponent<engine::Image>()->SetColor(engine::Color::White());
+        MakeLabel(pane, "Text", kSteps[i], {180.0f, kWide, 80.0f});
+        auto* dot = dots->CreateChild("Dot" + std::to_string(i + 1));
+        auto* rect = engine::RectTransform::Ensure(dot);
+        rect->SetAnchorMin({0.0f, 0.5f});
+        rect->SetAnchorMax({0.0f, 0.5f});
+        rect->SetPivot({0.0f, 0.5f});
+        rect->SetSizeDelta({kDot, kDot});
+        rect->SetAnchoredPosition({static_cast<float>(i) * (kDot + kDotGap), 0.0f});
+        dot->AddComponent<engine::Image>()->SetColor(kQuiet);
+        auto* mark = Stretched(dot, "On");
+        auto* markImage = mark->AddComponent<engine::Image>();
+        markImage->SetColor(kBrandBlue);
+        auto* toggle = dot->AddComponent<engine::Toggle>();
+        toggle->SetGraphic(markImage);
+        toggle->SetGroup(group);
+    }
+    strip->AddComponent<UIPanelSwiper>()->SetToggleGroup(group);
+}
+
 UIView* TutorialPanel(engine::Object* root, MasterView* startup, ViewAccountManager* accounts) {
     auto* view = MakePanel(root, "Tutorial", kStill);
     auto* panel = view->GetObject();
     MakeLabel(panel, "Title", "Welcome", {180.0f, kWide, 140.0f});
-    MakeLabel(panel, "Step1", "1. Pick twelve photos and videos", {460.0f, kWide, 80.0f});
-    MakeLabel(panel, "Step2", "2. Design the cover and share the link", {560.0f, kWide, 80.0f});
-    MakeLabel(panel, "Step3", "3. Open the book in your room and turn its pages",
-              {660.0f, kWide, 80.0f});
+    BuildTutorialPages(panel);
     // Either button ends the tutorial.
     auto done = [view = engine::WeakRef(view), startup = engine::WeakRef(startup)] {
         if (auto* flow = startup.Lock()) flow->SetTutorialViewed();

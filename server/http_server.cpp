@@ -222,7 +222,15 @@ struct Callbacks {
         }
         exchange.bodyEnded = true;
         exchange.wake.notify_all();
-        if (!exchange.answered && !exchange.started) server.Start(ref(*holder), *server._workers);
+        if (!exchange.answered && !exchange.started) {
+            // Once Stop waits, nothing new may start: it would outlive the event loops.
+            if (server._stopping) {
+                ReplyPlainError(exchange.res, 503);
+                exchange.answered = true;
+            } else {
+                server.Start(ref(*holder), *server._workers);
+            }
+        }
         if (!exchange.answered) {
             Suspend(server, exchange);
             return MHD_YES;

@@ -7,6 +7,7 @@
 #include "server/json_fields.h"
 #include "server/preview_page.h"
 #include "server/request_body.h"
+#include "server/web_assets.h"
 
 namespace server {
 namespace {
@@ -32,8 +33,13 @@ bool IsWebLink(const std::string& link) {
 }  // namespace
 
 LinksApi::LinksApi(std::string apiKey, std::vector<std::string> domains, const Clock& clock,
-                   LinkStore& links)
-    : _apiKey(std::move(apiKey)), _domains(std::move(domains)), _clock(clock), _links(links) {}
+                   LinkStore& links, TreeStore& tree, StoreLinks stores)
+    : _apiKey(std::move(apiKey)),
+      _domains(std::move(domains)),
+      _clock(clock),
+      _links(links),
+      _tree(tree),
+      _stores(std::move(stores)) {}
 
 void LinksApi::Register(HttpRoutes& server) {
     const std::string prefix = "/firebasedynamiclinks.googleapis.com/v1/shortLinks";
@@ -42,6 +48,12 @@ void LinksApi::Register(HttpRoutes& server) {
     server.Get(prefix + R"(/([0-9A-Za-z]+):resolve)",
                [this](const auto& req, auto& res) { Resolve(req, res); });
     server.Get(R"(/l/([^/]*))", [this](const auto& req, auto& res) { Open(req, res); });
+    server.Get("/web/book.js", [](const auto&, auto& res) {
+        res.set_content(std::string(BookScript()), "text/javascript; charset=utf-8");
+    });
+    server.Get("/web/book.css", [](const auto&, auto& res) {
+        res.set_content(std::string(BookStyle()), "text/css; charset=utf-8");
+    });
 }
 
 void LinksApi::Create(const httplib::Request& req, httplib::Response& res,
@@ -91,8 +103,11 @@ void LinksApi::Create(const httplib::Request& req, httplib::Response& res,
 
 void LinksApi::Open(const httplib::Request& req, httplib::Response& res) {
     auto link = _links.Find(req.matches[1].str());
+    // Only our own script and style run; the record's photos and videos may
+    // come from any web address, and the script reads only our own tree.
     res.set_header("Content-Security-Policy",
-                   "default-src 'none'; img-src http: https:; style-src 'unsafe-inline'");
+                   "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
+                   "img-src http: https:; media-src http: https:");
     if (!link) {
         res.status = 404;
         return res.set_content(MissingLinkPage(), "text/html; charset=utf-8");
@@ -103,8 +118,15 @@ void LinksApi::Open(const httplib::Request& req, httplib::Response& res) {
          req.get_header_value("Accept").find("application/json") != std::string::npos)) {
         return res.set_redirect(link->link, 302);
     }
+    // A link to an album that exists is its book here, for a browser to stay on.
+    std::string albumId = AlbumIdOfLink(link->link);
+    if (!albumId.empty()) {
+        auto record = _tree.Read({"albums", albumId});
+        if (!record || !record->is_object()) albumId.clear();
+    }
     res.status = 200;
-    res.set_content(PreviewPage(*link, !preview), "text/html; charset=utf-8");
+    res.set_content(PreviewPage(*link, !preview && albumId.empty(), _stores, albumId),
+                    "text/html; charset=utf-8");
 }
 
 void LinksApi::Resolve(const httplib::Request& req, httplib::Response& res) {

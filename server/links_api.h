@@ -1,6 +1,7 @@
 #pragma once
-// Short links over HTTP: creation, the preview page or redirect of "/l/<suffix>",
-// and the resolve call the app's link handler uses.
+// Short links over HTTP: creation, the preview page or redirect of "/l/<suffix>"
+// (with the script and style of its flip-book), and the resolve call the app's
+// link handler uses.
 #include <httplib.h>
 
 #include <string>
@@ -9,6 +10,8 @@
 #include "server/clock.h"
 #include "server/http_routes.h"
 #include "server/link_store.h"
+#include "server/preview_page.h"
+#include "server/tree_store.h"
 
 namespace server {
 
@@ -18,8 +21,9 @@ inline constexpr std::size_t kShortSuffixLength = 6;
 class LinksApi {
   public:
     // `domains`: the link domains a request may name, the service's own first.
+    // `tree`: where the album records are, to show an album link's book.
     LinksApi(std::string apiKey, std::vector<std::string> domains, const Clock& clock,
-             LinkStore& links);
+             LinkStore& links, TreeStore& tree, StoreLinks stores);
     void Register(HttpRoutes& server);
 
   private:
@@ -32,6 +36,8 @@ class LinksApi {
     std::vector<std::string> _domains;
     const Clock& _clock;
     LinkStore& _links;
+    TreeStore& _tree;
+    StoreLinks _stores;
 };
 
 }  // namespace server

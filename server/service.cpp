@@ -47,7 +47,7 @@ struct Service::Running {
     PushHub push;
     EventStore events;
     std::unique_ptr<SessionTokens> tokens;
-    std::unique_ptr<AccessRules> rules;
+    std::unique_ptr<protocol::AccessRules> rules;
     std::unique_ptr<AccountsApi> accountsApi;
     std::unique_ptr<TreeApi> treeApi;
     std::unique_ptr<StorageApi> storageApi;
@@ -104,7 +104,10 @@ bool Service::Start(std::string* error) {
     }
     r.tokens = std::make_unique<SessionTokens>(r.keys.signingSecret, _options.projectId, *r.clock,
                                                r.accounts);
-    r.rules = std::make_unique<AccessRules>(r.owners);
+    r.rules = std::make_unique<protocol::AccessRules>(
+        [&owners = r.owners](const std::string& albumId, const std::string& uid) {
+            return owners.ClaimOrOwns(albumId, uid);
+        });
     r.accountsApi = std::make_unique<AccountsApi>(
         AccountsApiSetup{r.keys.apiKey, _options.socialAppId, *r.clock, r.log, r.accounts,
                          *r.tokens, r.social, r.tree});
@@ -123,7 +126,8 @@ bool Service::Start(std::string* error) {
     std::string extraDomain = _options.linkDomain;
     while (!extraDomain.empty() && extraDomain.back() == '/') extraDomain.pop_back();
     if (!extraDomain.empty()) domains.push_back(extraDomain);
-    r.linksApi = std::make_unique<LinksApi>(r.keys.apiKey, domains, *r.clock, r.links);
+    r.linksApi = std::make_unique<LinksApi>(r.keys.apiKey, domains, *r.clock, r.links, r.tree,
+                                            _options.stores);
     auto& routes = r.http.Routes();
     r.accountsApi->Register(routes);
     r.storageApi->Register(routes);

@@ -15,6 +15,7 @@
 
 #include "server/clock.h"
 #include "server/logger.h"
+#include "server/preview_page.h"
 
 namespace server {
 
@@ -29,6 +30,7 @@ struct ServiceOptions {
     // Another accepted short-link domain (say a public address in front of this
     // one); the service's own "<BaseUrl>/l" is always accepted.
     std::string linkDomain;
+    StoreLinks stores;             // the store buttons of the link pages
     LogSink log;                   // empty: standard error
     std::shared_ptr<Clock> clock;  // empty: the system clock
 };

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "server/access_rules.h"
+#include "protocol/access_rules.h"
+#include "server/album_owners.h"
 #include "server/clock.h"
 #include "server/file_store.h"
 #include "server/http_routes.h"
@@ -21,7 +22,7 @@ struct StorageApiSetup {
     const Clock& clock;
     FileStore& files;
     AlbumOwners& owners;
-    AccessRules& rules;
+    protocol::AccessRules& rules;
     const SessionTokens& tokens;
 };
 

@@ -79,7 +79,7 @@ void ReplyWritten(const httplib::Request& req, httplib::Response& res, const nlo
 
 }  // namespace
 
-TreeApi::TreeApi(TreeStore& tree, AccessRules& rules, const SessionTokens& tokens,
+TreeApi::TreeApi(TreeStore& tree, protocol::AccessRules& rules, const SessionTokens& tokens,
                  const Clock& clock)
     : _tree(tree), _rules(rules), _tokens(tokens), _clock(clock) {}
 
@@ -120,7 +120,8 @@ void TreeApi::Get(const httplib::Request& req, httplib::Response& res) {
     TreePath path;
     std::string uid;
     if (!Address(req, res, _tokens, path, uid)) return;
-    if (!_rules.MayUseTree(path, uid, Access::Read)) return ReplyTreeError(res, 401, kDenied);
+    if (!_rules.MayUseTree(path, uid, protocol::Access::Read))
+        return ReplyTreeError(res, 401, kDenied);
     auto value = _tree.Read(path);
     if (!value) return ReplyTreeError(res, 400, kTooLarge);
     ReplyJson(res, 200,
@@ -166,7 +167,8 @@ void TreeApi::Write(const httplib::Request& req, httplib::Response& res,
     for (const auto& [relative, child] : targets) {
         TreePath full = path;
         full.insert(full.end(), relative.begin(), relative.end());
-        if (!_rules.MayUseTree(full, uid, Access::Write)) return ReplyTreeError(res, 401, kDenied);
+        if (!_rules.MayUseTree(full, uid, protocol::Access::Write))
+            return ReplyTreeError(res, 401, kDenied);
     }
     if (!_tree.Update(path, targets)) return ReplyTreeError(res, 500, "Internal error");
     if (req.method == "POST") {
@@ -179,7 +181,8 @@ void TreeApi::Delete(const httplib::Request& req, httplib::Response& res) {
     TreePath path;
     std::string uid;
     if (!Address(req, res, _tokens, path, uid)) return;
-    if (!_rules.MayUseTree(path, uid, Access::Write)) return ReplyTreeError(res, 401, kDenied);
+    if (!_rules.MayUseTree(path, uid, protocol::Access::Write))
+        return ReplyTreeError(res, 401, kDenied);
     if (!_tree.Write(path, nullptr)) return ReplyTreeError(res, 500, "Internal error");
     ReplyWritten(req, res, nullptr);
 }

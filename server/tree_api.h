@@ -4,8 +4,8 @@
 // path a request touches.
 #include <httplib.h>
 
+#include "protocol/access_rules.h"
 #include "protocol/push_id_generator.h"
-#include "server/access_rules.h"
 #include "server/clock.h"
 #include "server/http_routes.h"
 #include "server/session_tokens.h"
@@ -18,7 +18,8 @@ inline constexpr std::size_t kMaxStringBytes = 10 << 20;
 
 class TreeApi {
   public:
-    TreeApi(TreeStore& tree, AccessRules& rules, const SessionTokens& tokens, const Clock& clock);
+    TreeApi(TreeStore& tree, protocol::AccessRules& rules, const SessionTokens& tokens,
+            const Clock& clock);
     // Add last: its pattern would also match other APIs' addresses ending in ".json".
     void Register(HttpRoutes& server);
 
@@ -29,7 +30,7 @@ class TreeApi {
     void Delete(const httplib::Request& req, httplib::Response& res);
 
     TreeStore& _tree;
-    AccessRules& _rules;
+    protocol::AccessRules& _rules;
     const SessionTokens& _tokens;
     const Clock& _clock;
     protocol::PushIdGenerator _pushIds;

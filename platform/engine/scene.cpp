@@ -62,6 +62,8 @@ void Scene::MarkForDestroy(Component* component) {
                         " cannot be destroyed; destroy its object instead");
         return;
     }
+    // Callers pass a live component; the analyzer reads the dynamic_cast above as a null test.
+    // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
     if (component->_destroyed) return;
     component->_destroyed = true;
     _pendingComponents.push_back(component);

@@ -75,6 +75,14 @@ void Texture2D::SetFilter(FilterMode filter) {
     if (_image) _image->filter = filter;
 }
 
+bool Texture2D::Mipmaps() const {
+    return _image && _image->mipmaps;
+}
+
+void Texture2D::SetMipmaps(bool mipmaps) {
+    if (_image) _image->mipmaps = mipmaps;
+}
+
 std::uint64_t Texture2D::Revision() const {
     return _image ? _image->revision : 0;
 }

@@ -65,6 +65,10 @@ class Texture2D {
 
     FilterMode Filter() const;
     void SetFilter(FilterMode filter);
+    // Smaller copies for drawing it small (a page seen from afar): sharper and
+    // cheaper to sample, remade at every upload, so not for streamed frames.
+    bool Mipmaps() const;
+    void SetMipmaps(bool mipmaps);
     // Bumped at every change of the pixels; the renderer re-uploads on a change.
     std::uint64_t Revision() const;
 
@@ -84,6 +88,7 @@ class Texture2D {
         bool destroyed = false;
         std::uint64_t revision = 0;
         FilterMode filter = FilterMode::Bilinear;
+        bool mipmaps = false;
         std::shared_ptr<render_detail::GpuTexture> gpu;  // made at the first draw
     };
     std::shared_ptr<Shared> _image;

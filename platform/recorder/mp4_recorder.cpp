@@ -295,8 +295,8 @@ class MP4Recorder::Pipeline {
         if (!_encoder || _channelCount <= 0) return;
         const float* samples = block.samples.data();
         auto frames = static_cast<std::int64_t>(block.samples.size()) / _channelCount;
-        auto expected = static_cast<std::int64_t>(
-            std::llround(static_cast<double>(block.timestamp - origin) * _sampleRate / kNanosPerSecond));
+        auto expected = static_cast<std::int64_t>(std::llround(
+            static_cast<double>(block.timestamp - origin) * _sampleRate / kNanosPerSecond));
         if (!_soundStarted) {
             if (expected < 0) {
                 auto skip = std::min(-expected, frames);

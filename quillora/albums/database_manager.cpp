@@ -270,41 +270,6 @@ void DatabaseManager::FillUserAlbumsByOne(std::shared_ptr<AlbumList> albums,
         });
 }
 
-void DatabaseManager::FillUserAlbums(std::shared_ptr<AlbumList> albums,
-                                     std::function<void()> callback) {
-    if (NoBackend("FillUserAlbums")) {
-        albums->clear();
-        callback();
-        return;
-    }
-    Albums().GetValueAsync().ContinueWithOnMainThread(
-        [albums, callback = std::move(callback)](const Task<DataSnapshot>& read) {
-            if (!read.IsCompletedSuccessfully()) {
-                Debug::LogError("GetAlbumsData TASK error");
-                albums->clear();
-                callback();
-                return;
-            }
-            const DataSnapshot& node = read.Result();
-            AlbumList kept;
-            try {
-                for (const auto& album : *albums) {
-                    // Without an "albums" node no entry has a record.
-                    if (!album || !IsSafeAlbumId(album->Id()) || !node.HasChild(album->Id())) {
-                        continue;
-                    }
-                    AlbumDataParser(node.Child(album->Id()), *album);
-                    kept.push_back(album);
-                }
-            } catch (const std::exception& e) {
-                Debug::LogError(std::string("GetAlbumsDataParser - error parsing. ") + e.what());
-                kept.clear();
-            }
-            *albums = std::move(kept);
-            callback();
-        });
-}
-
 DatabaseManager::AlbumList DatabaseManager::GetUserAlbumsIdParser(const DataSnapshot* snapshot) {
     AlbumList list;
     if (!snapshot || !snapshot->Exists() || !snapshot->HasChild("linked_albums")) return list;

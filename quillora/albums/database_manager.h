@@ -65,8 +65,6 @@ class DatabaseManager {
     // entries that have one, filled; empties the list when a read fails.
     static void FillUserAlbumsByOne(std::shared_ptr<AlbumList> albums,
                                     std::function<void()> callback);
-    // The same from one read of the whole "albums" node.
-    static void FillUserAlbums(std::shared_ptr<AlbumList> albums, std::function<void()> callback);
 
     // A user node (null: none was read) into records of id and role, in the
     // order the database delivers the links.

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/input/input_simulator.h"
 #include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/rect_transform.h"
+#include "platform/engine/ui/toggle.h"
 #include "quillora/app/master_view.h"
+#include "quillora/ui/ui_panel_swiper.h"
+#include "scenes/scene_lookup.h"
 #include "tests/scenes/main_scene_fixture.h"
 
 namespace quillora::scenes {
 namespace {
 
-const Lines kPanels{"Menu",      "SelectMemory",  "CreateAccount", "Login",
-                    "MyAccount", "DeleteAccount", "LogOut",        "AccountDeleted",
-                    "DevLogin",  "Tutorial",      "Splash"};
+const Lines kPanels{"Menu",           "SelectMemory", "PageReview", "CoverDesign",   "SelectPhoto",
+                    "Preview",        "Complete",     "Library",    "DeleteAlbum",   "LoadDeeplink",
+                    "CreateAccount",  "Login",        "MyAccount",  "DeleteAccount", "LogOut",
+                    "AccountDeleted", "DevLogin",     "Tutorial",   "Splash"};
 
 TEST_F(MainSceneTest, PanelsAreNestedCanvasesUnderTheRootInDrawingOrderAndStartHidden) {
     engine::SceneManager::LoadScene(kMainSceneName);
@@ -29,6 +35,21 @@ TEST_F(MainSceneTest, PanelsAreNestedCanvasesUnderTheRootInDrawingOrderAndStartH
 
 TEST_F(MainSceneTest, ASignedInStartShowsTheMenuOnceTheAlbumListIsIn) {
     StartSignedIn();
+    EXPECT_EQ(ShownPanels(), Lines{"Menu"});
+}
+
+// A received link leaves its album for the next start; the start-up flow then
+// opens the download screen. An album the backend does not hold offers only the
+// way back.
+TEST_F(MainSceneTest, AReceivedLinkOpensTheDownloadScreenAndAMissingAlbumLeavesIt) {
+    LocalSaver::SetString(LocalSaver::SaverVar::Deeplink, "nobody_shared_this");
+    StartSignedIn();
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "LoadDeeplink"}));
+    for (const char* shown : {"LoadDeeplink/NotAvailable", "LoadDeeplink/Back"})
+        EXPECT_TRUE(FindControl(shown)->ActiveSelf()) << shown;
+    EXPECT_FALSE(FindControl("LoadDeeplink/Ready")->ActiveSelf());
+    EXPECT_FLOAT_EQ(Control<engine::RectTransform>("LoadDeeplink/Progress/Fill")->Width(), 0.0f);
+    Tap("LoadDeeplink/Back");
     EXPECT_EQ(ShownPanels(), Lines{"Menu"});
 }
 
@@ -64,6 +85,21 @@ TEST_F(TutorialTest, TheDemoButtonEndsTheTutorialAndOpensTheDemoAlbum) {
     EXPECT_EQ(demoLaunches, Lines{"demo_album2"});
     EXPECT_EQ(ShownPanels(), (Lines{"Menu", "CreateAccount"}));
     EXPECT_FALSE(LocalSaver::GetBool(LocalSaver::SaverVar::Tutorial));
+}
+
+TEST_F(TutorialTest, TheStepsPageWithASwipeAndWithTheirDots) {
+    StartAndListen();
+    auto* swiper = Control<UIPanelSwiper>("Tutorial/Pages/Strip");
+    ASSERT_NE(swiper, nullptr);
+    const glm::vec2 centre = TapPoint("Tutorial/Pages");
+    engine::InputSimulator::Drag(centre + glm::vec2(300.0f, 0.0f), centre - glm::vec2(300.0f, 0.0f),
+                                 6);
+    scene.RunFrames(60);
+    EXPECT_EQ(swiper->CurrentPage(), 1);
+    EXPECT_TRUE(Control<engine::Toggle>("Tutorial/Dots/Dot2")->IsOn());
+    Tap("Tutorial/Dots/Dot3");
+    scene.RunFrames(30);
+    EXPECT_EQ(swiper->CurrentPage(), 2);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/engine/thread_pool.h"
 #include "platform/engine/web_worker.h"
 #include "quillora/creation/gallery/gallery_plugin_android.h"
+#include "quillora/creation/review_gallery.h"
 #include "quillora/creation/ui_album.h"
 #include "quillora/creation/ui_gallery_controller.h"
 #include "quillora/creation/ui_thumbnail.h"
@@ -127,6 +128,12 @@ TEST_F(SelectMemoryTest, PicksTwelveAcrossAlbumsAndHandsThemOnInOrder) {
     EXPECT_EQ(picked[0], newest);
     EXPECT_EQ(picked[10], holidays[3]->AssetInfo());  // in the slot that holiday 1 left
     EXPECT_EQ(picked[11], holidays[2]->AssetInfo());
+    // Next opened the page review with the picks as pages 1 to 12.
+    Frames(kSettleFrames);
+    EXPECT_TRUE(Control<UIView>("PageReview")->IsViewActive());
+    EXPECT_EQ(Control<ReviewGallery>("PageReview")->GetPageAssets(), picked);
+    EXPECT_EQ(TextOf("PageReview/Page12/Number"), "12");
+    EXPECT_TRUE(Control<engine::RawImage>("PageReview/Page1/Picture")->Texture());
     // Every cell got its picture, made into the thumbnail folder.
     Frames(kSettleFrames);
     for (auto* cell : holidays) {

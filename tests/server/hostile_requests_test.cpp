@@ -4,6 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/server/running_service.h"
 
 namespace {
@@ -69,6 +72,17 @@ class StalledConnection {
     StalledConnection(const StalledConnection&) = delete;
     StalledConnection& operator=(const StalledConnection&) = delete;
     bool Connected() const { return _connected; }
+    // Reads until `text` has come; false when the connection ends first.
+    bool Receives(std::string_view text) {
+        std::string got;
+        char buffer[4096];
+        while (got.find(text) == std::string::npos) {
+            auto size = ::recv(_fd, buffer, sizeof buffer, 0);
+            if (size <= 0) return false;
+            got.append(buffer, static_cast<std::size_t>(size));
+        }
+        return true;
+    }
 
   private:
     int _fd = -1;
@@ -81,6 +95,15 @@ TEST(HostileRequests, SlowClientsLeaveRoomForHonestOnes) {
     const std::string slowBody = "PUT /users/" + ann.uid + "/x.json?auth=" + ann.idToken +
                                  " HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n[1,";
     std::vector<std::unique_ptr<StalledConnection>> stalled;
+    // Every push stream the service allows, never read.
+    for (int i = 0; i < 64; ++i) {
+        std::string token = service.PostJson("/fcm.googleapis.com/v1/devices:register",
+                                             {{"platform", "android"}})["token"];
+        stalled.push_back(std::make_unique<StalledConnection>(
+            service.Service().Port(),
+            "GET /fcm.googleapis.com/v1/devices/" + token + ":stream HTTP/1.1\r\nHost: x\r\n\r\n"));
+        ASSERT_TRUE(stalled.back()->Receives(": open"));
+    }
     for (int i = 0; i < 200; ++i) {
         stalled.push_back(std::make_unique<StalledConnection>(service.Service().Port(),
                                                               i % 2 ? std::string("G") : slowBody));
@@ -95,6 +118,28 @@ TEST(HostileRequests, SlowClientsLeaveRoomForHonestOnes) {
     // A service stopping does not wait for them either.
     service.Restart();
     EXPECT_EQ(service.Http().Get("/users/" + ann.uid + ".json?auth=" + ann.idToken)->status, 200);
+}
+
+// Requests keep arriving while the service stops: none may outlive it.
+TEST(HostileRequests, StoppingDuringAStreamOfRequests) {
+    RunningService service;
+    int port = service.Service().Port();
+    std::atomic<int> answered{0};
+    std::atomic<bool> stopped{false};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 8; ++c) {
+        clients.emplace_back([&] {
+            httplib::Client client("127.0.0.1", port);
+            while (!stopped) {
+                if (client.Get("/albums/a1.json")) ++answered;
+            }
+        });
+    }
+    while (answered < 200) std::this_thread::yield();
+    service.Service().Stop();
+    stopped = true;
+    for (auto& client : clients) client.join();
+    EXPECT_FALSE(service.Service().IsRunning());
 }
 
 }  // namespace

@@ -28,4 +28,14 @@ add_custom_command(
   COMMAND ${FFMPEG_PROGRAM} ${quiet} -i ${TEST_MEDIA_DIR}/portrait_upright.mov -c copy
           -metadata:s:v:0 rotate=270 ${TEST_MEDIA_DIR}/portrait.mov
   VERBATIM)
-add_custom_target(test_media DEPENDS ${TEST_MEDIA_DIR}/landscape.mp4 ${TEST_MEDIA_DIR}/portrait.mov)
+# Two photos for the web pages' tests: a warm cover and a cool page.
+add_custom_command(
+  OUTPUT ${TEST_MEDIA_DIR}/cover.jpg ${TEST_MEDIA_DIR}/page.jpg
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TEST_MEDIA_DIR}
+  COMMAND ${FFMPEG_PROGRAM} ${quiet} -f lavfi -i color=c=orange:s=300x400:d=1 -frames:v 1
+          ${TEST_MEDIA_DIR}/cover.jpg
+  COMMAND ${FFMPEG_PROGRAM} ${quiet} -f lavfi -i color=c=seagreen:s=300x400:d=1 -frames:v 1
+          ${TEST_MEDIA_DIR}/page.jpg
+  VERBATIM)
+add_custom_target(test_media DEPENDS ${TEST_MEDIA_DIR}/landscape.mp4 ${TEST_MEDIA_DIR}/portrait.mov
+  ${TEST_MEDIA_DIR}/cover.jpg)

@@ -131,11 +131,14 @@ void Camera::Render() {
     device->Bind(_target);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    if (_clearFlags == CameraClearFlags::SolidColor) {
+    // An opaque background covers every pixel: clearing the colour first would
+    // be a second full-screen fill.
+    const bool backgroundCovers = _background && _background->Blend() == BlendMode::Opaque;
+    if (_clearFlags == CameraClearFlags::SolidColor && !backgroundCovers) {
         glClearColor(_backgroundColor.r, _backgroundColor.g, _backgroundColor.b,
                      _backgroundColor.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else if (_clearFlags == CameraClearFlags::DepthOnly) {
+    } else if (_clearFlags != CameraClearFlags::Nothing) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
     if (_background) device->DrawFullscreen(*_background);

@@ -54,6 +54,7 @@ GLuint TextureCache::Resolve(const Texture2D& texture) {
     const bool fresh = !gpu || gpu->generation != ContextGeneration();
     if (fresh) gpu = std::make_shared<GpuTexture>();
     glBindTexture(GL_TEXTURE_2D, gpu->name);
+    bool uploaded = true;
     if (fresh || gpu->width != image.width || gpu->height != image.height) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
@@ -69,12 +70,19 @@ GLuint TextureCache::Resolve(const Texture2D& texture) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA,
                         GL_UNSIGNED_BYTE, image.pixels.data());
         gpu->revision = shared.revision;
+    } else {
+        uploaded = false;
     }
-    if (fresh || gpu->filter != shared.filter) {
-        const GLint filter = shared.filter == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    if (shared.mipmaps && (uploaded || !gpu->mipmaps)) glGenerateMipmap(GL_TEXTURE_2D);
+    if (fresh || gpu->filter != shared.filter || gpu->mipmaps != shared.mipmaps) {
+        const bool point = shared.filter == FilterMode::Point;
+        const GLint minify = !shared.mipmaps ? (point ? GL_NEAREST : GL_LINEAR)
+                             : point         ? GL_NEAREST_MIPMAP_NEAREST
+                                             : GL_LINEAR_MIPMAP_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minify);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
         gpu->filter = shared.filter;
+        gpu->mipmaps = shared.mipmaps;
     }
     return gpu->name;
 }

@@ -37,6 +37,7 @@ class GpuTexture {
     std::uint64_t revision = 0;
     std::uint64_t generation;
     FilterMode filter = FilterMode::Bilinear;
+    bool mipmaps = false;
 };
 
 struct TextureCache {

@@ -17,14 +17,15 @@ std::string EglError(const char* step) {
 // our own, remade when the screen's size changes.
 class HeadlessContext final : public GraphicsContext {
   public:
+    // The display stays initialised for the process: terminating it unloads
+    // the driver, whose few unfreed allocations then show up in leak reports
+    // without a module name to suppress them by. Destroying the context ends
+    // the rasteriser's threads.
     ~HeadlessContext() override {
-        if (_display == EGL_NO_DISPLAY) return;
-        if (_context != EGL_NO_CONTEXT) {
-            DropScreen();
-            eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglDestroyContext(_display, _context);
-        }
-        eglTerminate(_display);
+        if (_context == EGL_NO_CONTEXT) return;
+        DropScreen();
+        eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(_display, _context);
         eglReleaseThread();
     }
 
@@ -42,7 +43,6 @@ class HeadlessContext final : public GraphicsContext {
         }
         if (!eglInitialize(_display, nullptr, nullptr)) {
             error = EglError("eglInitialize");
-            _display = EGL_NO_DISPLAY;
             return false;
         }
         if (!eglBindAPI(EGL_OPENGL_ES_API)) {
@@ -109,10 +109,11 @@ class HeadlessContext final : public GraphicsContext {
 // A window's own framebuffer is the screen.
 class WindowContext final : public GraphicsContext {
   public:
+    // SDL's video stays up for the process, as the headless display does:
+    // quitting it unloads the GL driver (see HeadlessContext).
     ~WindowContext() override {
         if (_context) SDL_GL_DeleteContext(_context);
         if (_window) SDL_DestroyWindow(_window);
-        if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     bool Open(const std::string& title, int width, int height, std::string& error) {
@@ -123,7 +124,11 @@ class WindowContext final : public GraphicsContext {
             error = std::string("SDL video: ") + SDL_GetError();
             return false;
         }
-        _videoStarted = true;
+        // Held for the process, so closing the window does not unload the driver.
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            error = std::string("SDL GL library: ") + SDL_GetError();
+            return false;
+        }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -160,7 +165,6 @@ class WindowContext final : public GraphicsContext {
   private:
     SDL_Window* _window = nullptr;
     SDL_GLContext _context = nullptr;
-    bool _videoStarted = false;
     bool _closed = false;
 };
 

@@ -72,7 +72,6 @@ class Batch {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         _targetHeight = target.height;
         _targetWidth = target.width;
@@ -93,12 +92,15 @@ class Batch {
         _generation = 0;
     }
 
-    // Switches texture and clip, drawing what was gathered under the old ones.
-    void Use(GLuint texture, const Clip& clip) {
-        if (texture == _texture && clip == _clip) return;
+    // Switches texture, clip and blending, drawing what was gathered under the
+    // old ones. Opaque elements skip blending: reading the target back costs
+    // the software rasteriser about as much as the fill itself.
+    void Use(GLuint texture, const Clip& clip, bool blended = true) {
+        if (texture == _texture && clip == _clip && blended == _blended) return;
         Flush();
         _texture = texture;
         _clip = clip;
+        _blended = blended;
     }
 
     void Triangle(const Vertex& a, const Vertex& b, const Vertex& c) {
@@ -118,6 +120,11 @@ class Batch {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
+        if (_blended) {
+            glEnable(GL_BLEND);
+        } else {
+            glDisable(GL_BLEND);
+        }
         glBindTexture(GL_TEXTURE_2D, _texture);
         glBindVertexArray(_array);
         glBindBuffer(GL_ARRAY_BUFFER, _buffer);
@@ -135,6 +142,7 @@ class Batch {
     std::vector<Vertex> _vertices;
     GLuint _texture = 0;
     Clip _clip;
+    bool _blended = true;
     int _targetWidth = 0;
     int _targetHeight = 0;
 };
@@ -190,7 +198,7 @@ void DrawImage(Batch& batch, const Image& image, const Quad& quad, const Clip& c
     GLuint texture = TextureCache::Resolve(image.Sprite());
     const bool rowsFromTop = texture != 0;
     if (!texture) texture = Device::Require().WhiteTexture();
-    batch.Use(texture, clip);
+    batch.Use(texture, clip, rowsFromTop || color.a < 1.0f);
     if (rowsFromTop && image.SliceBorder() > 0 && amount >= 1.0f) {
         DrawSliced(batch, image, quad, color);
         return;

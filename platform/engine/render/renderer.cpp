@@ -1,6 +1,7 @@
 #include "platform/engine/render/renderer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/engine/debug.h"
@@ -44,8 +45,12 @@ bool Start(std::unique_ptr<GraphicsContext> context, std::string& error) {
         Debug::LogError("Renderer: " + error);
         return false;
     }
-    if (!frameHook)
+    if (!frameHook) {
         frameHook = FrameLoop::Instance().AddStageHook(FrameStage::Rendering, RenderWindowFrame);
+        // The rasteriser's threads end with the context, before the process's
+        // last checks (the leak sanitizer stops every thread to look).
+        std::atexit(Renderer::Stop);
+    }
     return true;
 }
 
@@ -104,13 +109,21 @@ void Renderer::RenderScreen() {
         return;
     }
     auto binding = device->BindScreen();
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (Camera* camera : EnabledByDepth(true)) camera->Render();
+    const auto cameras = EnabledByDepth(true);
+    // The first camera's own clear covers the screen; a second fill would cost as much.
+    if (cameras.empty() || cameras.front()->ClearFlags() != CameraClearFlags::SolidColor) {
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (Camera* camera : cameras) camera->Render();
     binding = device->BindScreen();
     render_detail::DrawInterface(binding);
+}
+
+void Renderer::Finish() {
+    if (IsStarted()) glFinish();
 }
 
 long Renderer::DrawCalls() {

@@ -29,6 +29,9 @@ class Renderer {
     // interface's canvases over them (black where nothing is drawn).
     static void RenderScreen();
 
+    // Waits until the GPU has done everything asked of it (benchmarks).
+    static void Finish();
+
     // Draw calls issued since the renderer started.
     static long DrawCalls();
 };

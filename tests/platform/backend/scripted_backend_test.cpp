@@ -131,6 +131,7 @@ TEST_F(ScriptedBackendTest, FacebookCredentialMakesItsAccountOnFirstSignInAndDel
 }
 
 TEST_F(ScriptedBackendTest, RequestsWaitUntilAnsweredInAnyOrder) {
+    scripted->SignInAs({"u1", "Ann", "ann@example.test", "password"});
     scripted->SetTreeJson("users/u1", R"({"linked_albums":{"a1":"creator"}})");
     auto root = backend::Database::DefaultInstance()->RootReference();
     auto first = root.Child("users/u1").GetValueAsync();
@@ -156,6 +157,7 @@ TEST_F(ScriptedBackendTest, RequestsWaitUntilAnsweredInAnyOrder) {
 }
 
 TEST_F(ScriptedBackendTest, RulesAnswerChosenRequestsAndTheTreeStoresWrites) {
+    scripted->SignInAs({"u1", "Ann", "ann@example.test", "password"});
     scripted->AnswerAutomatically(true);
     scripted->SetRule([](const ScriptedRequest& r) -> std::optional<Answer> {
         if (r.path.rfind("albums/held", 0) == 0) return Answer::Hold();
@@ -181,6 +183,7 @@ TEST_F(ScriptedBackendTest, RulesAnswerChosenRequestsAndTheTreeStoresWrites) {
 }
 
 TEST_F(ScriptedBackendTest, StorageUploadsLocalFilesAndAnswersDownloadAddresses) {
+    scripted->SignInAs({"u1", "Ann", "ann@example.test", "password"});
     TempDir dir;
     std::ofstream(dir.Path() / "0.jpg", std::ios::binary) << "jpeg bytes";
     scripted->AnswerAutomatically(true);

@@ -9,8 +9,8 @@
 
 #include "platform/backend/auth.h"
 #include "quillora/accounts/auth_manager.h"
-#include "tests/support/backend/scripted_services.h"
 #include "tests/quillora/support/panels.h"
+#include "tests/support/backend/scripted_services.h"
 #include "tests/support/temp_data_path.h"
 #include "tests/support/test_scene.h"
 

@@ -31,7 +31,11 @@ std::shared_ptr<AlbumData> Album(const std::string& id,
 
 class AlbumManagerTest : public ::testing::Test {
   protected:
-    AlbumManagerTest() { backend->AnswerAutomatically(true); }
+    // The backend's rules read the caller: u1 is signed in there throughout.
+    AlbumManagerTest() {
+        backend->AnswerAutomatically(true);
+        backend->SignInAs({"u1", "Ann", "ann@example.test", "password"});
+    }
     ~AlbumManagerTest() override { SignedInState::SetSignedOut(); }
 
     std::vector<std::string> Ids() const {

@@ -64,7 +64,11 @@ std::vector<std::string> Requests(const testing_support::ScriptedServices& backe
 
 class DatabaseManagerTest : public ::testing::Test {
   protected:
-    DatabaseManagerTest() { SignedInState::SetSignedIn("u1", "Ann", "ann@example.test"); }
+    // Signed in for the app and for the backend, whose rules read the caller.
+    DatabaseManagerTest() {
+        SignedInState::SetSignedIn("u1", "Ann", "ann@example.test");
+        backend->SignInAs({"u1", "Ann", "ann@example.test", "password"});
+    }
     ~DatabaseManagerTest() override {
         SignedInState::SetSignedOut();
         engine::NumberFormat::SetDecimalSeparator(".");
@@ -191,6 +195,7 @@ TEST_F(DatabaseManagerTest, FailedOrCancelledRecordWriteStillCallsBackAndLinks) 
     for (const auto& answer : {Answer::Fail(401, "Permission denied"), Answer::Cancel()}) {
         testing_support::ScriptedBackend fresh;
         fresh->AnswerAutomatically(true);
+        fresh->SignInAs({"u1", "Ann", "ann@example.test", "password"});
         fresh->SetRule([answer](const ScriptedRequest& r) -> std::optional<Answer> {
             if (r.kind == RequestKind::DatabaseSetRawJson) return answer;
             return std::nullopt;
@@ -290,7 +295,7 @@ TEST(DatabaseManagerWithoutBackendTest, EveryOperationLogsAndGivesItsFailureAnsw
     DatabaseManager::GetAllUserAlbums("u1", [&](const AlbumList& albums) {
         answers.push_back(std::to_string(albums.size()) + " listed");
     });
-    DatabaseManager::FillUserAlbums(list, [&] { answers.push_back("filled"); });
+    DatabaseManager::FillUserAlbumsByOne(list, [&] { answers.push_back("filled"); });
     SignedInState::SetSignedOut();
 
     EXPECT_EQ(answers, (std::vector<std::string>{"written", "not found", "0 listed", "filled"}));
@@ -301,7 +306,7 @@ TEST(DatabaseManagerWithoutBackendTest, EveryOperationLogsAndGivesItsFailureAnsw
                                        "AddAlbumToDatabase: The backend is not set up.",
                                        "GetAlbumData: The backend is not set up.",
                                        "GetUserAlbumsId: The backend is not set up.",
-                                       "FillUserAlbums: The backend is not set up.",
+                                       "FillUserAlbumsByOne: The backend is not set up.",
                                    }));
 }
 
@@ -403,6 +408,7 @@ TEST_F(DatabaseManagerTest, FailedOrCancelledReadsStillEndTheListingEmpty) {
     for (const auto& c : cases) {
         testing_support::ScriptedBackend fresh;
         fresh->AnswerAutomatically(true);
+        fresh->SignInAs({"u1", "Ann", "ann@example.test", "password"});
         fresh->SetTreeJson("", R"({"users":{"u1":{"linked_albums":{"-Na":"viewer","-Nb":"viewer"}}},
                                    "albums":{"-Na":{"deeplink":"a"},"-Nb":{"deeplink":"b"}}})");
         fresh->SetRule([&c](const ScriptedRequest& r) -> std::optional<Answer> {
@@ -427,6 +433,7 @@ TEST_F(DatabaseManagerTest, AlbumWithoutReadableRecordIsNotFoundAndKeepsItsField
     for (const auto& c : cases) {
         testing_support::ScriptedBackend fresh;
         fresh->AnswerAutomatically(true);
+        fresh->SignInAs({"u1", "Ann", "ann@example.test", "password"});
         fresh->SetRule([&c](const ScriptedRequest&) { return c.answer; });
         auto album = Album("-Nmissing", AlbumData::UserType::Viewer);
         album->MakeCover("Kept", CoverColor::Black).AddCreationData("01/02/2026");
@@ -539,24 +546,6 @@ TEST_F(DatabaseManagerTest, CustomBookIsReadForTheRunningPlatformWithNumberOrTex
     Parse(R"({"custom_book":{"url_ios":"i.bundle","version":"8"}})", album);
     EXPECT_EQ(album.customBook().url, "i.bundle");
     EXPECT_EQ(album.customBook().version, 8u);
-}
-
-TEST_F(DatabaseManagerTest, FillUserAlbumsKeepsOnlyListedAlbumsThatHaveARecord) {
-    backend->AnswerAutomatically(true);
-    backend->SetTreeJson("albums", R"({"a1":{"deeplink":"d1"},"a3":{"deeplink":"d3"}})");
-    auto albums = std::make_shared<AlbumList>(AlbumList{Album("a3"), Album("a2"), Album("a1")});
-    bool called = false;
-    DatabaseManager::FillUserAlbums(albums, [&] { called = true; });
-    scene.RunUntil([&] { return called; }, 10);
-    EXPECT_EQ(Ids(*albums), (std::vector<std::string>{"a3", "a1"}));
-    EXPECT_EQ(albums->at(0)->deeplink, "d3");
-
-    // With no album records at all the list empties and still calls back.
-    backend->SetTreeJson("albums", "null");
-    called = false;
-    DatabaseManager::FillUserAlbums(albums, [&] { called = true; });
-    scene.RunUntil([&] { return called; }, 10);
-    EXPECT_TRUE(albums->empty());
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ class StorageManagerTest : public ::testing::Test {
 TEST_F(StorageManagerTest, UploadAnswersTheDownloadAddressOfThatVeryFile) {
     ScriptedBackend scripted;
     scripted->AnswerAutomatically(true);
+    scripted->SignInAs({"u1", "Ann", "ann@example.test", "password"});
     // The folder of "trip 2024" is "trip%202024"; the decoded name must not be read.
     auto album = Album("trip 2024");
     Write(album->CoverImagePath(), "cover bytes");
@@ -136,6 +137,7 @@ TEST_F(StorageManagerTest, EveryFailedUploadAnswersErrorOnce) {
         std::optional<ScriptedBackend> scripted;
         if (c.upload) {
             scripted.emplace();
+            (*scripted)->SignInAs({"u1", "Ann", "ann@example.test", "password"});
             (*scripted)->SetRule([&c](const ScriptedRequest& request) {
                 return request.kind == RequestKind::StoragePutFile ? c.upload : c.address;
             });

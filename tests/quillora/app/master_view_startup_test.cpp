@@ -225,6 +225,7 @@ TEST(MasterViewStartupTest, TheSplashGoesOneSecondAfterTheDemoAlbumIsInPlace) {
 TEST(MasterViewStartupTest, APendingReceivedAlbumIsLinkedAsViewerBeforeTheScreensChange) {
     StartupWorld world;
     AuthManager::SetSignedIn("u1", "Ann", "ann@example.test");
+    world.backend->SignInAs({"u1", "Ann", "ann@example.test", "password"});
     LocalSaver::SetBool(Var::FirstStart, false);
     LocalSaver::SetBool(Var::Tutorial, false);
     auto received = std::make_shared<AlbumData>();
@@ -271,6 +272,7 @@ TEST(MasterViewStartupTest, TheTutorialDueAtEveryReportUntilItIsViewed) {
 TEST(MasterViewStartupTest, AnswersThatArriveAfterTheViewIsGoneChangeNothing) {
     StartupWorld world;
     AuthManager::SetSignedIn("u1", "Ann", "ann@example.test");
+    world.backend->SignInAs({"u1", "Ann", "ann@example.test", "password"});
     LocalSaver::SetString(Var::Deeplink, "album-7");
     world.Report();
     engine::Destroy(world.view->GetObject());

@@ -4,6 +4,7 @@
 
 #include "platform/backend/auth_error.h"
 #include "platform/backend/service_exception.h"
+#include "protocol/password_rule.h"
 #include "tests/support/backend/scripted_services.h"
 #include "tests/support/backend/scripted_user.h"
 
@@ -16,7 +17,15 @@ namespace {
 
 void CheckNewPassword(const std::string& password) {
     if (password.empty()) Refuse(backend::AuthError::MissingPassword);
-    if (password.size() < 6) Refuse(backend::AuthError::WeakPassword);
+    if (!protocol::IsLongEnoughPassword(password)) Refuse(backend::AuthError::WeakPassword);
+}
+
+// The service keeps and compares addresses in lower case.
+std::string Lowered(std::string email) {
+    for (char& c : email) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return email;
 }
 
 }  // namespace
@@ -39,10 +48,10 @@ backend::Task<std::shared_ptr<backend::User>> ScriptedAuth::CreateUserWithEmailA
             CheckNewPassword(password);
             const auto& accounts = raw->Accounts();
             if (std::any_of(accounts.begin(), accounts.end(),
-                            [&](const auto& a) { return a.info.email == email; })) {
+                            [&](const auto& a) { return a.info.email == Lowered(email); })) {
                 Refuse(backend::AuthError::EmailAlreadyInUse);
             }
-            auto info = raw->AddAccount({"", "", email, "password"}, password);
+            auto info = raw->AddAccount({"", "", Lowered(email), "password"}, password);
             return SetCurrent(&info);
         });
 }
@@ -58,7 +67,7 @@ backend::Task<std::shared_ptr<backend::User>> ScriptedAuth::SignInWithEmailAndPa
             if (password.empty()) Refuse(backend::AuthError::MissingPassword);
             const auto& accounts = raw->Accounts();
             auto it = std::find_if(accounts.begin(), accounts.end(), [&](const auto& a) {
-                return a.info.providerId == "password" && a.info.email == email;
+                return a.info.providerId == "password" && a.info.email == Lowered(email);
             });
             if (it == accounts.end()) Refuse(backend::AuthError::UserNotFound);
             if (it->secret != password) Refuse(backend::AuthError::WrongPassword);

@@ -5,10 +5,21 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/backend/service_exception.h"
+#include "protocol/database_keys.h"
 #include "tests/support/backend/scripted_services.h"
 
 namespace testing_support {
 namespace {
+
+// As the service answers a request the rules refuse.
+void CheckAccess(ScriptedServices& services, protocol::AccessRules& rules, const std::string& path,
+                 protocol::Access access) {
+    std::vector<std::string> keys;
+    if (!protocol::SplitPath(path, keys) ||
+        !rules.MayUseTree(keys, services.SignedInUid(), access)) {
+        throw backend::ServiceException(401, "Permission denied");
+    }
+}
 
 std::string LastKey(const std::string& path) {
     auto slash = path.rfind('/');
@@ -24,6 +35,7 @@ backend::Task<backend::DataSnapshot> ScriptedDatabase::GetValueAsync(const std::
     return services->Submit<backend::DataSnapshot>(
         {RequestKind::DatabaseGet, path, ""},
         [raw, path] {
+            CheckAccess(*raw, raw->_accessRules, path, protocol::Access::Read);
             return backend::DataSnapshot::FromValue(LastKey(path), raw->_tree.Get(path));
         },
         [path](const std::string& json) {
@@ -53,6 +65,7 @@ backend::Task<void> ScriptedDatabase::Write(RequestKind kind, const std::string&
     if (!services) return backend::CanceledTask<void>();
     auto* raw = services.get();
     return services->Submit<void>({kind, path, body}, [raw, kind, path, body] {
+        CheckAccess(*raw, raw->_accessRules, path, protocol::Access::Write);
         nlohmann::json value;
         if (kind == RequestKind::DatabaseSet) {
             value = body;

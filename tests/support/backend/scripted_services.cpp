@@ -12,6 +12,7 @@
 #include "tests/support/backend/scripted_links.h"
 #include "tests/support/backend/scripted_messaging.h"
 #include "tests/support/backend/scripted_storage.h"
+#include "tests/support/backend/scripted_user.h"
 
 namespace testing_support {
 
@@ -218,6 +219,17 @@ backend::UserInfo ScriptedServices::AddAccount(backend::UserInfo info, std::stri
     if (info.providerId.empty()) info.providerId = "password";
     _accounts.push_back({info, std::move(password)});
     return info;
+}
+
+std::string ScriptedServices::SignedInUid() const {
+    auto user = _auth ? _auth->Current() : nullptr;
+    return user ? user->UserId() : "";
+}
+
+std::optional<std::string> ScriptedServices::AlbumOwner(const std::string& albumId) const {
+    auto it = _albumOwners.find(albumId);
+    if (it == _albumOwners.end()) return std::nullopt;
+    return it->second;
 }
 
 void ScriptedServices::SignInAs(const backend::UserInfo& info) {

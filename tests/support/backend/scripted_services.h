@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "platform/backend/services.h"
 #include "platform/backend/task_completion_source.h"
 #include "platform/backend/user.h"
+#include "protocol/access_rules.h"
 #include "tests/support/backend/scripted_request.h"
 #include "tests/support/backend/scripted_tree.h"
 
@@ -104,6 +106,11 @@ class ScriptedServices : public backend::Services,
 
     std::map<std::string, StoredObject>& StoredObjects() { return _objects; }
 
+    // The account signed in here, as the service would read it from a
+    // request's token ("" for nobody), and an album's owner: its first writer.
+    std::string SignedInUid() const;
+    std::optional<std::string> AlbumOwner(const std::string& albumId) const;
+
     // An e-mail/password account; the id is made when `info.userId` is empty.
     backend::UserInfo AddAccount(backend::UserInfo info, std::string password);
     const std::vector<ScriptedAccount>& Accounts() const { return _accounts; }
@@ -152,7 +159,12 @@ class ScriptedServices : public backend::Services,
     AnswerRule _rule;
 
     backend::DependencyStatus _dependencies = backend::DependencyStatus::Available;
+    // The service's own access rules decide over the account signed in here.
     ScriptedTree _tree;
+    std::map<std::string, std::string> _albumOwners;
+    protocol::AccessRules _accessRules{[this](const std::string& albumId, const std::string& uid) {
+        return _albumOwners.try_emplace(albumId, uid).first->second == uid;
+    }};
     std::map<std::string, StoredObject> _objects;
     std::vector<ScriptedAccount> _accounts;
     std::vector<AnalyticsEvent> _events;

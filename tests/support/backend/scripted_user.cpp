@@ -36,6 +36,8 @@ backend::Task<void> ScriptedUser::DeleteAsync() {
     return Request(RequestKind::DeleteUser, "", [this](ScriptedServices& services) {
         auto& accounts = services._accounts;
         std::erase_if(accounts, [&](const auto& a) { return a.info.userId == UserId(); });
+        // As the service does: the account's own node goes with it.
+        services._tree.Remove("users/" + UserId());
         static_cast<ScriptedAuth&>(*services.GetAuth()).SetCurrent(nullptr);
     });
 }

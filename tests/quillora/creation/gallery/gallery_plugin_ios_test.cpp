@@ -10,8 +10,8 @@
 #include "quillora/creation/gallery/gallery_plugin.h"
 #include "quillora/creation/gallery/ios_native_video_trim.h"
 #include "quillora/creation/gallery/native_video_trim.h"
-#include "tests/quillora/creation/gallery/gallery_fixture.h"
-#include "tests/quillora/creation/gallery/picture_check.h"
+#include "tests/quillora/creation/support/gallery_fixture.h"
+#include "tests/quillora/creation/support/picture_check.h"
 
 namespace quillora {
 namespace {

@@ -5,18 +5,23 @@
 //                     download tokens), written only by the album's owner; the
 //                     first signed-in writer becomes it;
 //   everything else   nobody.
+// The service enforces them and the scripted backend of the tests enforces the
+// same code, so a request the app makes is refused by both or by neither.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "server/album_owners.h"
-
-namespace server {
+namespace protocol {
 
 enum class Access { Read, Write };
 
 class AccessRules {
   public:
-    explicit AccessRules(AlbumOwners& owners) : _owners(owners) {}
+    // Makes `uid` the owner of an album without one; true when `uid` owns it afterwards.
+    using ClaimOrOwns = std::function<bool(const std::string& albumId, const std::string& uid)>;
+
+    explicit AccessRules(ClaimOrOwns claimOrOwns) : _claimOrOwns(std::move(claimOrOwns)) {}
 
     // `uid` is "" for a signed-out caller. A permitted write to an album without
     // an owner makes the caller its owner.
@@ -27,7 +32,7 @@ class AccessRules {
   private:
     bool OwnsAlbum(const std::string& albumId, const std::string& uid);
 
-    AlbumOwners& _owners;
+    ClaimOrOwns _claimOrOwns;
 };
 
-}  // namespace server
+}  // namespace protocol

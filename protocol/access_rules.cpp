@@ -1,9 +1,9 @@
-#include "server/access_rules.h"
+#include "protocol/access_rules.h"
 
-namespace server {
+namespace protocol {
 
 bool AccessRules::OwnsAlbum(const std::string& albumId, const std::string& uid) {
-    return !uid.empty() && _owners.ClaimOrOwns(albumId, uid);
+    return !uid.empty() && _claimOrOwns(albumId, uid);
 }
 
 bool AccessRules::MayUseTree(const std::vector<std::string>& keys, const std::string& uid,
@@ -18,4 +18,4 @@ bool AccessRules::MayWriteFile(const std::vector<std::string>& keys, const std::
     return keys.size() >= 3 && keys[0] == "albums" && OwnsAlbum(keys[1], uid);
 }
 
-}  // namespace server
+}  // namespace protocol

@@ -1,0 +1,54 @@
+#pragma once
+// The completion screen: uploads the temporary album's cover and twelve pages
+// one after the other with progress, then asks for the short link, writes the
+// album record, adds the album to the user's list and reports the creation.
+// Share then offers the link with the invitation text.
+#include <functional>
+#include <memory>
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/ui/button.h"
+#include "platform/engine/ui/text.h"
+#include "platform/engine/weak_ref.h"
+#include "quillora/albums/album_data.h"
+#include "quillora/ui/loading_icon_image.h"
+
+namespace quillora {
+
+class ViewComplete : public engine::Behaviour {
+  public:
+    static constexpr const char* _shareText =
+        "Someone has created a virtual \"Quillora\" just for you. Follow the link to download "
+        "the app, point your camera at a flat surface, and watch the MAGIC!";
+
+    void SetParts(LoadingIconImage* loadingIcon, engine::Button* back, engine::Button* share,
+                  engine::Text* allDone);
+
+    void OnShowView();
+    void OnHideView();
+    void OnButtonShare();
+    void UploadMedia(std::function<void()> callback);
+    void UploadAlbumToDatabase();
+
+  protected:
+    void Start() override;
+
+  private:
+    struct Upload {
+        std::shared_ptr<AlbumData> album;
+        bool isReady = false;
+        float bytesTransferred = 0;  // the count of answered uploads
+        float maxSize = 13;
+    };
+    engine::Routine UploadAll(std::function<void()> callback);
+    void Answered(Upload& upload) const;
+    void SetLocked(bool locked) const;
+
+    engine::WeakRef<LoadingIconImage> _loadingIcon;
+    engine::WeakRef<engine::Button> _backButton;
+    engine::WeakRef<engine::Button> _shareButton;
+    engine::WeakRef<engine::Text> _textAllDone;
+};
+
+}  // namespace quillora
