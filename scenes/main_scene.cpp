@@ -19,6 +19,8 @@
 #include "scenes/controls.h"
 #include "scenes/creation_panels.h"
 #include "scenes/dev_login_panel.h"
+#include "scenes/download_panels.h"
+#include "scenes/library_panels.h"
 #include "scenes/recording_objects.h"
 #include "scenes/shell_panels.h"
 
@@ -90,6 +92,15 @@ void BuildCreation(engine::Object* root) {
     });
 }
 
+// The menu's "My books" opens the library.
+void BuildLibraryScreens(engine::Object* root) {
+    const LibraryScreen library = BuildLibrary(root);
+    auto* myBooks = root->FindChild("Menu/Library")->GetComponent<UIButton>();
+    myBooks->OnClick().AddListener([view = engine::WeakRef(library.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
+    });
+}
+
 }  // namespace
 
 // The AR scene's books: the manager, with the default book below it (hidden
@@ -113,6 +124,8 @@ void BuildMainScene(engine::Scene& scene) {
     auto* root = BuildRootCanvas(scene);
     BuildMenu(root, startup, accounts);
     BuildCreation(root);
+    BuildLibraryScreens(root);
+    BuildLoadDeeplink(root, startup);
     BuildAccountPanels(root, accounts);
     BuildDevLogin(root);
     BuildTutorial(root, startup, accounts);

@@ -20,7 +20,9 @@ ninja -C "$build" -t deps | awk -v root="$PWD/" '
   /^[^ ]/ { flush(); first = 1; next }
   /^ +/ {
     dep = $1
+    # ninja names the sources relative to the build folder, build/<preset>.
     if (index(dep, root) == 1) dep = substr(dep, length(root) + 1)
+    else if (substr(dep, 1, 6) == "../../") dep = substr(dep, 7)
     else if (dep ~ /^\//) next
     if (first) {
       first = 0
@@ -41,7 +43,7 @@ done < "$build/tidy-inputs.txt"
 
 echo "clang-tidy: $(wc -l < "$todo") of $(wc -l < "$build/tidy-inputs.txt") sources to check"
 # Each clean file leaves its verdict; the others print their warnings.
-xargs -P "${QUILLORA_TIDY_JOBS:-$(nproc)}" -L 1 sh -c \
+xargs -r -P "${QUILLORA_TIDY_JOBS:-$(nproc)}" -L 1 sh -c \
   'clang-tidy -p "$0" --quiet "$2" 2>/dev/null && touch "$1/$3"' "$build" "$cache" < "$todo" || true
 failed=0
 while read -r source key; do

@@ -1,10 +1,11 @@
 // Makes the demo album at build time: its archive for the read-only assets
 // folder, and the files and record text the backend is seeded with.
 //
-//   demo_album_maker --assets DIR --seed DIR
+//   demo_album_maker --assets DIR --seed DIR --video FILE
 //
-// DIR(assets)/demo_album/demo_album2.zip   "demo_album2/" with 0.jpg and 1.jpg..12.jpg
-// DIR(seed)/albums/demo_album2/*.jpg       the same files, laid out as an album folder
+// DIR(assets)/demo_album/demo_album2.zip   "demo_album2/" with 0.jpg, the pages 1.jpg..12.jpg
+//                                          and FILE as the video page 3.mp4
+// DIR(seed)/albums/demo_album2/*           the same files, laid out as an album folder
 // DIR(seed)/albums/demo_album2.json        the record text; every address in it is the
 //                                          storage path of its file, which the seeding
 //                                          uploads and replaces by the download address
@@ -32,6 +33,8 @@ using quillora::AlbumData;
 
 constexpr const char* kAlbumId = "demo_album2";
 constexpr int kImageSize = 1000;
+// Two turns from the opening, so a viewer meets it soon.
+constexpr int kVideoPage = 3;
 constexpr int kJpegQuality = 88;
 // A fixed time for every entry, so that the same pictures make the same archive.
 constexpr std::time_t kEntryTime = 1798675200;  // 2027-01-01
@@ -47,6 +50,17 @@ bool WriteJpeg(const engine::PixelImage& image, const fs::path& file) {
     if (const auto failure = engine::WriteFileAtomically(file, bytes)) {
         std::fprintf(stderr, "demo_album_maker: cannot write %s: %s\n", file.c_str(),
                      failure->c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CopyVideo(const fs::path& video, const fs::path& file) {
+    std::error_code error;
+    fs::copy_file(video, file, fs::copy_options::overwrite_existing, error);
+    if (error) {
+        std::fprintf(stderr, "demo_album_maker: cannot copy %s to %s: %s\n", video.c_str(),
+                     file.c_str(), error.message().c_str());
         return false;
     }
     return true;
@@ -105,13 +119,15 @@ bool WriteArchive(const fs::path& archive, const std::vector<fs::path>& files) {
 int main(int argc, char** argv) {
     fs::path assets;
     fs::path seed;
+    fs::path video;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--assets") assets = argv[i + 1];
         if (option == "--seed") seed = argv[i + 1];
+        if (option == "--video") video = argv[i + 1];
     }
-    if (assets.empty() || seed.empty() || argc != 5) {
-        std::fputs("usage: demo_album_maker --assets DIR --seed DIR\n", stderr);
+    if (assets.empty() || seed.empty() || video.empty() || argc != 7) {
+        std::fputs("usage: demo_album_maker --assets DIR --seed DIR --video FILE\n", stderr);
         return 2;
     }
     fs::create_directories(assets / "demo_album");
@@ -125,9 +141,14 @@ int main(int argc, char** argv) {
     if (!WriteJpeg(quillora::demo_album::DrawCover(kImageSize), files.back())) return 1;
     album->AddCover(StoragePath(files.back()), "Our Summer", "white");
     for (int n = 1; n <= quillora::demo_album::kPageCount; ++n) {
-        files.push_back(album->PagePath(n, AlbumData::PageType::Image));
-        if (!WriteJpeg(quillora::demo_album::DrawPage(n, kImageSize), files.back())) return 1;
-        album->AddPage(std::to_string(n), StoragePath(files.back()), AlbumData::PageType::Image);
+        const auto type = n == kVideoPage ? AlbumData::PageType::Video : AlbumData::PageType::Image;
+        files.push_back(album->PagePath(n, type));
+        if (type == AlbumData::PageType::Video) {
+            if (!CopyVideo(video, files.back())) return 1;
+        } else if (!WriteJpeg(quillora::demo_album::DrawPage(n, kImageSize), files.back())) {
+            return 1;
+        }
+        album->AddPage(std::to_string(n), StoragePath(files.back()), type);
     }
     album->deeplink = engine::Settings::Current().deepLinkBase + "?albumid=" + kAlbumId;
     album->AddCreationData("01/01/2027");

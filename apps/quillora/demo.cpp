@@ -15,6 +15,7 @@
 #include "apps/quillora/random_secret.h"
 #include "apps/quillora/startup_walkthrough.h"
 #include "apps/quillora/step_runner.h"
+#include "apps/quillora/viewer_walkthrough.h"
 #include "platform/backend/rest/endpoints.h"
 #include "platform/backend/services.h"
 #include "platform/engine/application.h"
@@ -247,6 +248,11 @@ int RunDemo(const DemoOptions& options, std::unique_ptr<engine::Clock> clock,
                 journal.Watch();
                 out << "Scene \"" << scenes::kMainSceneName << "\" loaded; panels as they go:\n";
                 WalkThroughStartup(steps, journal, user, seed.kind == SeedOutcome::Kind::Seeded);
+                if (seed.kind == SeedOutcome::Kind::Seeded) {
+                    WalkThroughViewer(steps, journal, shots);
+                } else {
+                    out << "\nNo demo album on the backend: no shared link to open\n";
+                }
                 if (pump.TransferStalled()) {
                     out << "  note: a backend answer took over a minute; frames went on without "
                            "it\n";

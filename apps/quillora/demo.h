@@ -1,7 +1,8 @@
 #pragma once
 // `quillora demo`: the start-up flow run headless against the backend
-// service started inside this process, acting as a user would, printing the
-// panels shown and hidden as it goes and a short summary at the end.
+// service started inside this process, acting as a user would, then a
+// viewer opening the demo album's shared link and downloading it, printing
+// the panels shown and hidden as it goes and a short summary at the end.
 //
 // The output folder holds, fresh per run: device/ (the app's data folder),
 // backend/ (the service's data), quillora.log, backend.log and report.txt

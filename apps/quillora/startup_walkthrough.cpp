@@ -31,11 +31,15 @@ constexpr const char* kDemoAlbumId = "demo_album2";
 // The cover and the twelve pages.
 constexpr int kDemoAlbumFiles = 13;
 
+// A page is a picture or a video.
 bool DemoAlbumUnpacked() {
     const fs::path folder = engine::Application::PersistentDataPath() / "albums" / kDemoAlbumId;
     if (!fs::is_regular_file(folder / "0.jpg")) return false;
     for (int page = 1; page < kDemoAlbumFiles; ++page) {
-        if (!fs::is_regular_file(folder / fmt::format("{}.jpg", page))) return false;
+        if (!fs::is_regular_file(folder / fmt::format("{}.jpg", page)) &&
+            !fs::is_regular_file(folder / fmt::format("{}.mp4", page))) {
+            return false;
+        }
     }
     return true;
 }
@@ -61,9 +65,9 @@ void FirstStart(StepRunner& steps, const PanelJournal& journal) {
                 "FirstStart is still set after the first start");
 }
 
-// The tutorial's demo button. The download screen that opens the album is not
-// in this build yet, so the demo reads the album's record itself, signed out,
-// the way that screen does, and shows what a viewer would get.
+// The tutorial's demo button. It does not open the download screen yet, so
+// the demo reads the album's record itself, signed out, the way that screen
+// does, and shows what a viewer would get.
 void Tutorial(StepRunner& steps, bool demoAlbumOnBackend) {
     auto* startup = engine::SceneManager::ActiveScene().FindObjectOfType<MasterView>();
     steps.Check(startup != nullptr, "the scene has no start-up flow");

@@ -133,12 +133,13 @@ glm::vec3 Landscape(float x, float y, float width, float height) {
 
 engine::Texture2D MakeRoomTexture(const RoomBox& box) {
     // The two largest sides of the box are what the camera mostly sees.
-    float sides[3] = {box.size.x, box.size.y, box.size.z};
-    std::sort(sides, sides + 3);
-    int width = std::clamp(static_cast<int>(sides[2] * kPixelsPerMetre), 4, kMaxSide);
-    int height = std::clamp(static_cast<int>(sides[1] * kPixelsPerMetre), 4, kMaxSide);
+    const float x = box.size.x, y = box.size.y, z = box.size.z;
+    const float largest = std::max({x, y, z});
+    const float middle = std::max(std::min(x, y), std::min(std::max(x, y), z));
+    int width = std::clamp(static_cast<int>(largest * kPixelsPerMetre), 4, kMaxSide);
+    int height = std::clamp(static_cast<int>(middle * kPixelsPerMetre), 4, kMaxSide);
     // Wider pictures shrink as a whole, so grain keeps its shape.
-    float fit = std::min(1.0f, static_cast<float>(kMaxSide) / (sides[2] * kPixelsPerMetre));
+    float fit = std::min(1.0f, static_cast<float>(kMaxSide) / (largest * kPixelsPerMetre));
     Canvas canvas(width, height);
     glm::vec3 tint = box.colour;
     auto scaled = [fit](auto shade) {

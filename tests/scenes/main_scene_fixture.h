@@ -125,11 +125,12 @@ class MainSceneTest : public ::testing::Test {
         if (!field || !frame) return {};
         return {field->TextComponent()->GetColor(), frame->GetColor()};
     }
-    // The account and shell panels that are shown, in drawing order.
+    // The account, shell and download panels that are shown, in drawing order.
     static Lines ShownPanels() {
         Lines shown;
-        for (const char* name : {"Menu", "CreateAccount", "Login", "MyAccount", "DeleteAccount",
-                                 "LogOut", "AccountDeleted", "Tutorial", "Splash"}) {
+        for (const char* name :
+             {"Menu", "LoadDeeplink", "CreateAccount", "Login", "MyAccount", "DeleteAccount",
+              "LogOut", "AccountDeleted", "Tutorial", "Splash"}) {
             auto* view = Control<UIView>(name);
             if (view && view->IsViewActive()) shown.push_back(name);
         }

@@ -2,6 +2,7 @@
 
 #include "platform/engine/input/input_simulator.h"
 #include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/rect_transform.h"
 #include "platform/engine/ui/toggle.h"
 #include "quillora/app/master_view.h"
 #include "quillora/ui/ui_panel_swiper.h"
@@ -11,10 +12,10 @@
 namespace quillora::scenes {
 namespace {
 
-const Lines kPanels{"Menu",           "SelectMemory", "PageReview",    "CoverDesign",
-                    "SelectPhoto",    "Preview",      "Complete",      "CreateAccount",
-                    "Login",          "MyAccount",    "DeleteAccount", "LogOut",
-                    "AccountDeleted", "DevLogin",     "Tutorial",      "Splash"};
+const Lines kPanels{"Menu",           "SelectMemory", "PageReview", "CoverDesign",   "SelectPhoto",
+                    "Preview",        "Complete",     "Library",    "DeleteAlbum",   "LoadDeeplink",
+                    "CreateAccount",  "Login",        "MyAccount",  "DeleteAccount", "LogOut",
+                    "AccountDeleted", "DevLogin",     "Tutorial",   "Splash"};
 
 TEST_F(MainSceneTest, PanelsAreNestedCanvasesUnderTheRootInDrawingOrderAndStartHidden) {
     engine::SceneManager::LoadScene(kMainSceneName);
@@ -34,6 +35,21 @@ TEST_F(MainSceneTest, PanelsAreNestedCanvasesUnderTheRootInDrawingOrderAndStartH
 
 TEST_F(MainSceneTest, ASignedInStartShowsTheMenuOnceTheAlbumListIsIn) {
     StartSignedIn();
+    EXPECT_EQ(ShownPanels(), Lines{"Menu"});
+}
+
+// A received link leaves its album for the next start; the start-up flow then
+// opens the download screen. An album the backend does not hold offers only the
+// way back.
+TEST_F(MainSceneTest, AReceivedLinkOpensTheDownloadScreenAndAMissingAlbumLeavesIt) {
+    LocalSaver::SetString(LocalSaver::SaverVar::Deeplink, "nobody_shared_this");
+    StartSignedIn();
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "LoadDeeplink"}));
+    for (const char* shown : {"LoadDeeplink/NotAvailable", "LoadDeeplink/Back"})
+        EXPECT_TRUE(FindControl(shown)->ActiveSelf()) << shown;
+    EXPECT_FALSE(FindControl("LoadDeeplink/Ready")->ActiveSelf());
+    EXPECT_FLOAT_EQ(Control<engine::RectTransform>("LoadDeeplink/Progress/Fill")->Width(), 0.0f);
+    Tap("LoadDeeplink/Back");
     EXPECT_EQ(ShownPanels(), Lines{"Menu"});
 }
 

@@ -136,6 +136,12 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
                                    "shown Splash",
                                    "shown Menu",
                                    "hidden Splash",
+                                   // The shared link starts the app again and opens
+                                   // the download screen over the menu.
+                                   "shown Splash",
+                                   "hidden Splash",
+                                   "shown Menu",
+                                   "shown LoadDeeplink",
                                }))
         << printed.str();
     EXPECT_TRUE(Printed("Demo album: seeded albums/demo_album2 with 13 files"));
@@ -150,19 +156,31 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
     EXPECT_TRUE(Printed("signed in as Rosa Ortiz <rosa@example.test>"));
     EXPECT_TRUE(Printed(
         "the development login page offers this device's own identity; the user backs out"));
-    EXPECT_TRUE(Printed("steps: 9 of 9 passed"));
+    // The viewer's link: every file fetched, each step of the bar printed.
+    EXPECT_TRUE(Printed("a tap on the link: the platform hands it to the app"));
+    std::string progress;
+    for (const auto& line : PrintedLines()) {
+        if (line.starts_with("  progress ")) progress += line.substr(11) + " ";
+    }
+    EXPECT_EQ(progress,
+              "0/14 1/14 2/14 3/14 4/14 5/14 6/14 7/14 8/14 9/14 10/14 11/14 12/14 13/14 ");
+    EXPECT_TRUE(Printed("albums/demo_album2 holds 13 files; the record kept beside them: yes"));
+    EXPECT_TRUE(fs::is_regular_file(out / "device" / "albums" / "demo_album2" / "3.mp4"));
+    EXPECT_TRUE(Printed("steps: 11 of 11 passed"));
 
     // A screenshot at each change of the shown panels, and of each form before it is sent.
     Lines shots;
     for (const auto& line : PrintedLines()) {
         if (line.starts_with("  shot ")) shots.push_back(line.substr(7));
     }
-    ASSERT_EQ(shots.size(), 17u);
+    ASSERT_EQ(shots.size(), 23u);
     EXPECT_EQ(shots.front(), "shots/01-splash.png");
     EXPECT_EQ(shots[5], "shots/06-create-account-terms.png");
     EXPECT_EQ(shots[8], "shots/09-my-account-save.png");
     EXPECT_EQ(shots[10], "shots/11-dev-login.png");
     EXPECT_EQ(shots[13], "shots/14-login-sign-in.png");
+    EXPECT_EQ(shots[21], "shots/22-load-deeplink-progress.png");
+    EXPECT_EQ(shots[22], "shots/23-load-deeplink-ready.png");
     for (const auto& shot : shots) {
         EXPECT_TRUE(Printed("    " + shot + "\n")) << "listed in the summary";
         std::ifstream in(out / shot, std::ios::binary);

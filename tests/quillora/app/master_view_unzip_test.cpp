@@ -9,6 +9,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/file_address.h"
 #include "platform/engine/image_codec.h"
+#include "platform/engine/video_probe.h"
 #include "quillora/app/master_view.h"
 #include "tests/quillora/app/startup_scene.h"
 #include "tests/support/temp_data_path.h"
@@ -61,6 +62,7 @@ class UnzipDemoAlbumTest : public ::testing::Test {
 };
 
 TEST_F(UnzipDemoAlbumTest, ShippedArchiveFillsTheAlbumFolderOnceWithTheCoverAndTwelvePages) {
+    // Page 3 is the album's video page.
     ASSERT_TRUE(fs::exists(fs::path(QUILLORA_ASSETS_DIR) / "demo_album" / "demo_album2.zip"));
     EXPECT_GT(Unzip(), 0) << "the archive is read across frames";
     const fs::path folder = Albums() / "demo_album2";
@@ -68,12 +70,20 @@ TEST_F(UnzipDemoAlbumTest, ShippedArchiveFillsTheAlbumFolderOnceWithTheCoverAndT
         "info: LoadFileFromStreamingAssets, " +
         engine::FileAddress(fs::path(QUILLORA_ASSETS_DIR) / "demo_album" / "demo_album2.zip")};
     for (const char* name : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}) {
-        const fs::path file = folder / (std::string(name) + ".jpg");
+        const bool video = std::string(name) == "3";
+        const fs::path file = folder / (std::string(name) + (video ? ".mp4" : ".jpg"));
         expected.push_back("info: UnzipFile: " +
                            (Staging() / "demo_album2" / file.filename()).string());
+        std::string error;
+        if (video) {
+            const auto properties = engine::ProbeVideo(file.string(), error);
+            ASSERT_TRUE(properties) << error;
+            EXPECT_TRUE(properties->hasAudio);
+            EXPECT_GT(properties->durationSeconds, 3.0);
+            continue;
+        }
         const std::string text = ReadFileText(file);
         engine::PixelImage image;
-        std::string error;
         ASSERT_TRUE(engine::DecodeImage(
             {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, image, error))
             << name << ": " << error;

@@ -1,0 +1,48 @@
+#pragma once
+// The library screen's grid: one tile per album of the user's list, built
+// when the screen shows and released when it hides. A tile's action makes its
+// album the registry's temporary album, then raises the action's event.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/event.h"
+#include "platform/engine/ui/rect_transform.h"
+#include "platform/engine/weak_ref.h"
+#include "quillora/albums/album_data.h"
+#include "quillora/library/library_preview_item.h"
+
+namespace quillora {
+
+class MyLibraryGrid : public engine::Behaviour {
+  public:
+    // Makes one tile under `parent` and returns its component.
+    using TileTemplate = std::function<LibraryPreviewItem*(engine::Object* parent)>;
+
+    engine::Event<> onAlbumView;
+    engine::Event<> onAlbumShare;
+    engine::Event<> onAlbumDelete;
+
+    void SetTemplate(TileTemplate tileTemplate) {
+        _libraryPreviewTemplate = std::move(tileTemplate);
+    }
+    void SetContent(engine::RectTransform* content) { _content = content; }
+
+    void OnShow();
+    void OnHide();
+    void Reload();
+    void AlbumView(std::shared_ptr<AlbumData> albumData);
+    void AlbumShare(std::shared_ptr<AlbumData> albumData);
+    void AlbumDelete(std::shared_ptr<AlbumData> albumData, LibraryPreviewItem* item);
+
+    // The tiles still there (a deleted one is gone).
+    std::vector<LibraryPreviewItem*> Items() const;
+
+  private:
+    TileTemplate _libraryPreviewTemplate;
+    engine::WeakRef<engine::RectTransform> _content;
+    std::vector<engine::WeakRef<LibraryPreviewItem>> _items;
+};
+
+}  // namespace quillora

@@ -1,0 +1,18 @@
+#pragma once
+// "LoadDeeplink", the download screen of a shared album: a title, the
+// progress bar "Progress" (its fill "Progress/Fill"), "Offline", the ready
+// button "Ready" (shown once the files are in), and for a missing or failed
+// album "NotAvailable", "Failed", "TryAgain" and "Back". The start-up flow's
+// received links open it.
+#include "platform/engine/object.h"
+#include "quillora/app/master_view.h"
+#include "quillora/library/view_load_deeplink.h"
+
+namespace quillora::scenes {
+
+// Full width of the progress bar, in canvas units.
+inline constexpr float kProgressWidth = 700.0f;
+
+ViewLoadDeeplink* BuildLoadDeeplink(engine::Object* root, MasterView* startup);
+
+}  // namespace quillora::scenes
