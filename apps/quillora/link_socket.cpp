@@ -31,23 +31,43 @@ bool IsBelow(const std::string& link, const std::string& base) {
     return next == '/' || next == '?' || next == '#' || base.back() == '/';
 }
 
-std::optional<sockaddr_un> AddressOf(const fs::path& path, std::string* error) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string text = path.string();
-    if (text.size() >= sizeof(address.sun_path)) {
-        *error = "the data folder's path is too long for its link socket: " + text;
-        return std::nullopt;
+// The socket's address. A path longer than an address holds (deep data
+// folders) is reached through the folder's open descriptor instead.
+class SocketAddress {
+  public:
+    explicit SocketAddress(const fs::path& path) {
+        _address.sun_family = AF_UNIX;
+        std::string text = path.string();
+        if (text.size() >= sizeof(_address.sun_path)) {
+            _folder = ::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (_folder < 0) return;
+            text = "/proc/self/fd/" + std::to_string(_folder) + "/" + path.filename().string();
+        }
+        if (text.size() >= sizeof(_address.sun_path)) return;
+        std::memcpy(_address.sun_path, text.c_str(), text.size() + 1);
+        _valid = true;
     }
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    return address;
-}
+    ~SocketAddress() {
+        if (_folder >= 0) ::close(_folder);
+    }
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+
+    bool Valid() const { return _valid; }
+    const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&_address); }
+    socklen_t Size() const { return sizeof(_address); }
+
+  private:
+    sockaddr_un _address{};
+    int _folder = -1;
+    bool _valid = false;
+};
 
 // Connected to the socket, or -1 with errno set.
-int Connect(const sockaddr_un& address) {
+int Connect(const SocketAddress& address) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    if (::connect(fd, address.Get(), address.Size()) != 0) {
         const int saved = errno;
         ::close(fd);
         errno = saved;
@@ -134,10 +154,9 @@ LinkSocketServer::~LinkSocketServer() {
 std::optional<std::string> LinkSocketServer::Listen(const fs::path& dataDir) {
     const fs::path path = LinkSocketPath(dataDir);
     if (auto error = PrepareFolder(path.parent_path())) return error;
-    std::string error;
-    const auto address = AddressOf(path, &error);
-    if (!address) return error;
-    if (const int other = Connect(*address); other >= 0) {
+    const SocketAddress address(path);
+    if (!address.Valid()) return "cannot address the link socket " + path.string();
+    if (const int other = Connect(address); other >= 0) {
         ::close(other);
         return "an app already runs on " + dataDir.string() + "; hand it links with quillora open";
     }
@@ -145,7 +164,7 @@ std::optional<std::string> LinkSocketServer::Listen(const fs::path& dataDir) {
     ::unlink(path.c_str());
     _listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (_listener < 0) return ErrnoText("cannot make the link socket");
-    if (::bind(_listener, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
+    if (::bind(_listener, address.Get(), address.Size()) != 0) {
         return ErrnoText("cannot bind " + path.string());
     }
     _path = path;
@@ -197,10 +216,9 @@ LinkDelivery SendLink(const fs::path& dataDir, const std::string& link) {
     if (link.find_first_of("\r\n") != std::string::npos) {
         return {LinkDelivery::Outcome::Refused, "a link is one line"};
     }
-    std::string error;
-    const auto address = AddressOf(LinkSocketPath(dataDir), &error);
-    if (!address) return {LinkDelivery::Outcome::NoApp, error};
-    const int fd = Connect(*address);
+    const SocketAddress address(LinkSocketPath(dataDir));
+    if (!address.Valid()) return {LinkDelivery::Outcome::NoApp, "no app runs there"};
+    const int fd = Connect(address);
     if (fd < 0) return {LinkDelivery::Outcome::NoApp, ErrnoText("no app answers")};
     std::optional<std::string> answer;
     if (WriteAll(fd, link + "\n")) answer = ReadLine(fd);

@@ -65,23 +65,25 @@ class LinkSocketTest : public testing::Test {
 };
 
 TEST_F(LinkSocketTest, DeliversAndRefusesOverAnOwnerOnlySocket) {
+    // Deeper than a socket address holds, as data folders may be.
+    const auto folder = _dir.Path() / std::string(120, 'd');
     LinkSocketServer server(Handler());
-    ASSERT_FALSE(server.Listen(_dir.Path()));
+    ASSERT_FALSE(server.Listen(folder));
 
-    struct stat folder {};
+    struct stat socketFolder {};
     struct stat socket {};
-    ASSERT_EQ(::stat(LinkSocketPath(_dir.Path()).parent_path().c_str(), &folder), 0);
-    ASSERT_EQ(::stat(LinkSocketPath(_dir.Path()).c_str(), &socket), 0);
-    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(LinkSocketPath(folder).parent_path().c_str(), &socketFolder), 0);
+    ASSERT_EQ(::stat(LinkSocketPath(folder).c_str(), &socket), 0);
+    EXPECT_EQ(socketFolder.st_mode & 0777, 0700u);
     EXPECT_EQ(socket.st_mode & 0777, 0600u);
 
-    const auto taken = SendLink(_dir.Path(), "link-one");
+    const auto taken = SendLink(folder, "link-one");
     EXPECT_EQ(taken.outcome, LinkDelivery::Outcome::Taken);
-    const auto refused = SendLink(_dir.Path(), "bad-one");
+    const auto refused = SendLink(folder, "bad-one");
     EXPECT_EQ(refused.outcome, LinkDelivery::Outcome::Refused);
     EXPECT_EQ(refused.text, "bad link");
     // A second line would reach the app unchecked.
-    EXPECT_EQ(SendLink(_dir.Path(), "link-two\nbad").outcome, LinkDelivery::Outcome::Refused);
+    EXPECT_EQ(SendLink(folder, "link-two\nbad").outcome, LinkDelivery::Outcome::Refused);
     EXPECT_EQ(Received(), std::vector<std::string>{"link-one"});
 }
 
