@@ -23,6 +23,7 @@
 #include "scenes/library_panels.h"
 #include "scenes/recording_objects.h"
 #include "scenes/shell_panels.h"
+#include "scenes/viewer_panels.h"
 
 namespace quillora::scenes {
 namespace {
@@ -125,7 +126,8 @@ void BuildMainScene(engine::Scene& scene) {
     BuildMenu(root, startup, accounts);
     BuildCreation(root);
     BuildLibraryScreens(root);
-    BuildLoadDeeplink(root, startup);
+    auto* download = BuildLoadDeeplink(root, startup);
+    BuildViewer(root, accounts, download);
     BuildAccountPanels(root, accounts);
     BuildDevLogin(root);
     BuildTutorial(root, startup, accounts);

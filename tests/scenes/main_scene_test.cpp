@@ -12,10 +12,12 @@
 namespace quillora::scenes {
 namespace {
 
-const Lines kPanels{"Menu",           "SelectMemory", "PageReview", "CoverDesign",   "SelectPhoto",
-                    "Preview",        "Complete",     "Library",    "DeleteAlbum",   "LoadDeeplink",
-                    "CreateAccount",  "Login",        "MyAccount",  "DeleteAccount", "LogOut",
-                    "AccountDeleted", "DevLogin",     "Tutorial",   "Splash"};
+const Lines kPanels{"Menu",          "SelectMemory",   "PageReview", "CoverDesign",
+                    "SelectPhoto",   "Preview",        "Complete",   "Library",
+                    "DeleteAlbum",   "LoadDeeplink",   "ARView",     "SaveShare",
+                    "CreateAccount", "Login",          "MyAccount",  "DeleteAccount",
+                    "LogOut",        "AccountDeleted", "DevLogin",   "Tutorial",
+                    "Splash"};
 
 TEST_F(MainSceneTest, PanelsAreNestedCanvasesUnderTheRootInDrawingOrderAndStartHidden) {
     engine::SceneManager::LoadScene(kMainSceneName);

@@ -9,6 +9,7 @@
 extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libcpp-httplib.so\n"
            "called_from_lib:swrast_dri.so\n"
+           "race:swrast_dri.so\n"
            "race:std::__detail::_BracketMatcher\n"
            "race:testing_rest::FakeServer\n"
            "race:testing_support::LoopbackServer\n";

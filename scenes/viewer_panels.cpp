@@ -1,0 +1,118 @@
+#include "scenes/viewer_panels.h"
+
+#include "platform/engine/ui/image.h"
+#include "platform/engine/ui/raw_image.h"
+#include "platform/engine/ui/rect_transform.h"
+#include "quillora/ar/book_controller.h"  // book_manager.h holds it by weak reference
+#include "quillora/ar/book_manager.h"
+#include "quillora/ar/swip_detection.h"
+#include "quillora/ui/ui_view.h"
+#include "scenes/controls.h"
+
+namespace quillora::scenes {
+namespace {
+
+constexpr engine::Color kClear{0.0f, 0.0f, 0.0f, 0.0f};
+constexpr engine::Color kRecordRed{0.9f, 0.2f, 0.2f, 1.0f};
+constexpr float kSmall = 260.0f;
+
+// Over the camera feed: the panel draws nothing of its own and lets taps
+// through to the table.
+UIView* MakeOverlayPanel(engine::Object* root, const char* name) {
+    UIView* view = MakePanel(root, name, {kClear, false});
+    view->GetObject()->GetComponent<engine::Image>()->SetRaycastTarget(false);
+    return view;
+}
+
+engine::Text* MakeHint(engine::Object* panel, const char* name, const char* text) {
+    engine::Text* hint =
+        MakeLabel(panel, name, text, {820.0f, kContentWidth, 120.0f}, engine::Color::White());
+    hint->SetRaycastTarget(false);
+    hint->GetObject()->SetActive(false);
+    return hint;
+}
+
+// A strip along the bottom: drags there turn pages, taps above it still reach the table.
+engine::Object* MakeSwipeArea(engine::Object* panel) {
+    engine::Object* strip = Placed(panel, "Swipe", {1500.0f, kReferenceWidth, 260.0f});
+    strip->AddComponent<engine::Image>()->SetColor({1.0f, 1.0f, 1.0f, 0.18f});
+    MakeLabel(strip, "Label", "Swipe here to turn the pages", {90.0f, kContentWidth, 80.0f},
+              engine::Color::White())
+        ->SetRaycastTarget(false);
+    auto* swipe = strip->AddComponent<SwipDetection>();
+    swipe->dragPage.AddListener([](DraggedDirection direction) {
+        if (auto* books = BookManager::Instance()) books->OnPlayAnimtion(direction);
+    });
+    return strip;
+}
+
+engine::Object* MakeRecordButton(engine::Object* panel, ARView* screen) {
+    UIButton* button = MakeButton(panel, "Record", "", {1780.0f, 120.0f, 120.0f},
+                                  Calls(screen, &ARView::OnButtonRecord), kRecordRed);
+    auto* ring = button->GetObject()->GetComponent<engine::Image>();
+    ring->SetFillMethod(engine::FillMethod::Radial360);
+    MakeLabel(button->GetObject(), "Start", "REC", {35.0f, 120.0f, 50.0f}, engine::Color::White());
+    MakeLabel(button->GetObject(), "Stop", "STOP", {35.0f, 120.0f, 50.0f}, engine::Color::White())
+        ->GetObject()
+        ->SetActive(false);
+    return button->GetObject();
+}
+
+ARView* BuildARView(engine::Object* root) {
+    UIView* view = MakeOverlayPanel(root, "ARView");
+    engine::Object* panel = view->GetObject();
+    auto* screen = panel->AddComponent<ARView>();
+    screen->_text1PointAt = MakeHint(panel, "PointAt", "Point the camera at a table");
+    screen->_text2Tap = MakeHint(panel, "Tap", "Tap the table to place the book");
+    screen->_imageSwipe = MakeSwipeArea(panel);
+    screen->_buttonClose = MakeButton(panel, "Close", "Close", {60.0f, kSmall, 110.0f},
+                                      Calls<ARView>(screen, &ARView::OnButtonClose), kDark)
+                               ->GetObject();
+    screen->_buttonBack = MakeButton(panel, "Back", "Pick up", {190.0f, kSmall, 110.0f},
+                                     Calls(screen, &ARView::OnButtonBack), kDark)
+                              ->GetObject();
+    screen->_buttonRecord = MakeRecordButton(panel, screen);
+    screen->_buttonShare = MakeButton(panel, "Share", "Add to my books", {320.0f, kSmall, 110.0f},
+                                      Calls<ARView>(screen, &ARView::OnButtonCloseShare), kDark)
+                               ->GetObject();
+    screen->SetActivePointAt(ARView::UIStage::PointAt);
+    return screen;
+}
+
+ViewSaveShare* BuildSaveShare(engine::Object* root) {
+    UIView* view = MakePanel(root, "SaveShare", {kDark, false});
+    engine::Object* panel = view->GetObject();
+    auto* screen = panel->AddComponent<ViewSaveShare>();
+    auto* video = Placed(panel, "Video", {200.0f, kReferenceWidth, 1100.0f})
+                      ->AddComponent<engine::RawImage>();
+    video->SetRaycastTarget(false);
+    screen->_rawImagePlayer = video;
+    MakeButton(panel, "SaveShare", "Save / share", {1420.0f, kContentWidth, 140.0f},
+               Calls(screen, &ViewSaveShare::OnSaveShare));
+    MakeButton(
+        panel, "Close", "Back to the book", {1600.0f, kContentWidth, 140.0f},
+        [view = engine::WeakRef(view)] {
+            if (auto* live = view.Lock()) live->HideViewInstantly();
+        },
+        kQuiet);
+    return screen;
+}
+
+}  // namespace
+
+ViewerScreens BuildViewer(engine::Object* root, ViewAccountManager* accounts,
+                          ViewLoadDeeplink* download) {
+    ViewerScreens screens{BuildARView(root), BuildSaveShare(root)};
+    download->albumReadyIsRegistered.AddListener([ar = engine::WeakRef(screens.arView)] {
+        if (auto* live = ar.Lock()) live->GetComponent<UIView>()->ShowView();
+    });
+    download->albumReadyNotRegistered.AddListener(
+        Calls(accounts, &ViewAccountManager::ShowCreateAccountView));
+    screens.arView->OnRecordingCompleteView.AddListener(
+        [preview = engine::WeakRef(screens.saveShare)](ARView* sender) {
+            if (auto* live = preview.Lock()) live->OnShowView(sender);
+        });
+    return screens;
+}
+
+}  // namespace quillora::scenes
