@@ -29,6 +29,8 @@ packages=(
   libpq-dev postgresql haproxy
   # outside tools the tests and benchmarks check against
   ffmpeg libvips-tools xvfb xauth chromium
+  # the window test clicks through an X client of its own
+  libx11-dev
 )
 
 missing=()

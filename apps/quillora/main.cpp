@@ -1,5 +1,6 @@
-// The app. `quillora demo` runs the start-up flow headless against a backend
-// started inside the process.
+// The app. `quillora run` is the app itself, `quillora open` hands it a link,
+// `quillora demo` runs the start-up flow headless against a backend started
+// inside the process.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -7,16 +8,24 @@
 #include <vector>
 
 #include "apps/quillora/demo.h"
+#include "apps/quillora/run_command.h"
 #include "platform/engine/real_clock.h"
 #include "platform/engine/virtual_clock.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quillora demo [--out DIR] [--fps N] [--settings FILE] [--seed DIR] [--real-time]\n"
+    "usage: quillora run [--device ios|android] [--data DIR] [--gallery DIR] [--backend URL]\n"
+    "                    [--settings FILE] [--headless] [LINK]\n"
+    "       quillora open LINK [--data DIR]\n"
+    "       quillora demo [--out DIR] [--fps N] [--settings FILE] [--seed DIR] [--real-time]\n"
     "                     [--log]\n"
     "       quillora --help\n"
     "\n"
+    "run          the app in a phone-sized window (the mouse is a finger), on its data\n"
+    "             folder (default ~/.local/share/quillora) against the backend at URL or one\n"
+    "             started in the process; --headless runs it without a window\n"
+    "open         hand a link to the app running on the data folder, or start it with it\n"
     "demo         start the backend in this process and walk through the app's start-up as a\n"
     "             new user: first start, tutorial, account creation, my account, a name\n"
     "             edit, sign-out, sign-in after a wrong password; prints the panels shown\n"
@@ -35,6 +44,22 @@ int main(int argc, char** argv) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);
         return 0;
+    }
+    if (!args.empty() && args[0] == "run") {
+        quillora::RunOptions options;
+        if (auto error = quillora::ParseRunOptions({args.begin() + 1, args.end()}, options)) {
+            std::fprintf(stderr, "quillora: %s\n\n%s", error->c_str(), kUsage);
+            return 2;
+        }
+        return quillora::RunApp(options, std::cout);
+    }
+    if (!args.empty() && args[0] == "open") {
+        return quillora::OpenLink({args.begin() + 1, args.end()}, std::cout, std::cerr,
+                                  [](const std::vector<std::string>& runArgs) {
+                                      quillora::RunOptions options;
+                                      if (quillora::ParseRunOptions(runArgs, options)) return 2;
+                                      return quillora::RunApp(options, std::cout);
+                                  });
     }
     if (args.empty() || args[0] != "demo") {
         std::fputs(kUsage, stderr);
