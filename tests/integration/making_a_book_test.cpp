@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "platform/device/java_bridge.h"
 #include "platform/device/share_sheet.h"
 #include "platform/engine/application.h"
+#include "platform/engine/render/renderer.h"
+#include "platform/engine/render/screen_capture.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/thread_pool.h"
 #include "platform/engine/ui/text.h"
@@ -59,12 +62,15 @@ class MakingABookTest : public testing_support::LiveBackend {
         LocalSaver::SetBool(LocalSaver::SaverVar::FirstStart, false);
         LocalSaver::SetBool(LocalSaver::SaverVar::Tutorial, false);
         scenes::RegisterMainScene();
+        std::string error;
+        if (!engine::Renderer::StartHeadless(&error)) ADD_FAILURE() << "no renderer: " << error;
     }
     ~MakingABookTest() override {
         engine::ThreadPool::Instance().WaitUntilIdle();
         GalleryPluginAndroid::ResetQueues();
         device::java::RemoveAllClasses();
         device::DesktopGallery::SetFolder({});
+        engine::Renderer::Stop();
     }
 
     // Frames in which the gallery's and the files' work lands in the next frame.
@@ -74,6 +80,16 @@ class MakingABookTest : public testing_support::LiveBackend {
             engine::WebWorker::Instance().WaitUntilIdle(std::chrono::seconds(10));
             scene.RunFrames(1);
         }
+    }
+    // The screen as the user sees it, into the test folder to be looked at.
+    void Shot(const std::string& name) {
+        Frames(2);
+        const char* folder = std::getenv("QUILLORA_TEST_TMP");
+        const std::filesystem::path file =
+            std::filesystem::path(folder ? folder : ".") / "creation" / (name + ".png");
+        std::filesystem::create_directories(file.parent_path());
+        std::string error;
+        EXPECT_TRUE(engine::ScreenCapture::CaptureScreenshot(file, &error)) << error;
     }
     void Tap(const std::string& path) {
         ASSERT_NE(FindControl(path), nullptr) << path;
@@ -130,12 +146,15 @@ TEST_F(MakingABookTest, TwelvePickedMemoriesArePublishedAndReadBackByteForByte) 
 
     // Twelve: the nine of the first album and three of the second.
     Tap("Menu/CreateBook");
+    Frames(kSettleFrames * 3);  // the album rows' pictures are made first
+    Shot("1-select-memory-albums");
     OpenAlbum("SelectMemory", 0);
     for (int i = 0; i < 9; ++i) Tick("SelectMemory", i);
     Tap("SelectMemory/Back");
     OpenAlbum("SelectMemory", 1);
     for (int i = 0; i < 3; ++i) Tick("SelectMemory", i);
     ASSERT_EQ(Control<engine::Text>("SelectMemory/Count")->GetText(), "12 of 12");
+    Shot("2-select-memory-photos");
     Tap("SelectMemory/Next");
     ASSERT_TRUE(Control<UIView>("PageReview")->IsViewActive());
 
@@ -147,6 +166,7 @@ TEST_F(MakingABookTest, TwelvePickedMemoriesArePublishedAndReadBackByteForByte) 
     ASSERT_EQ(pages.size(), 12u);
     EXPECT_EQ(pages[0], picked[1]);
     EXPECT_EQ(pages[1], picked[0]);
+    Shot("3-page-review");
     Tap("PageReview/Next");
     ASSERT_TRUE(Control<UIView>("CoverDesign")->IsViewActive());
     Tap("CoverDesign/Cover/Photo");
@@ -156,6 +176,7 @@ TEST_F(MakingABookTest, TwelvePickedMemoriesArePublishedAndReadBackByteForByte) 
     ASSERT_TRUE(Control<UIButton>("CoverDesign/Preview")->Interactable());
 
     // Preview makes the page files, then the completion screen publishes them.
+    Shot("4-cover-design");
     Tap("CoverDesign/Preview");
     ASSERT_TRUE(RunUntil([] {
         return Control<UIView>("Complete")->IsViewActive() &&
@@ -198,10 +219,16 @@ TEST_F(MakingABookTest, TwelvePickedMemoriesArePublishedAndReadBackByteForByte) 
         EXPECT_EQ(Fetched(page->urlMedia), local) << "page " << n;
     }
 
+    Shot("5-complete");
     Tap("Complete/Share");
     ASSERT_EQ(device::ShareSheet::Shared().size(), 1u);
     EXPECT_EQ(device::ShareSheet::Shared()[0].text,
               std::string(kAlbumInvitationText) + "\n" + album->deeplink);
+
+    Tap("Complete/Back");
+    Tap("Menu/Library");
+    Frames(kSettleFrames);
+    Shot("6-library");
 
     for (const auto& line : testing_support::LevelledLines(scene.Log())) {
         EXPECT_NE(line.rfind("error: ", 0), 0u) << line;
