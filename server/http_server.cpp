@@ -61,9 +61,9 @@ struct Range {
 std::optional<Range> RequestedRange(const std::string& header, std::uint64_t size) {
     constexpr std::string_view kUnit = "bytes=";
     if (header.compare(0, kUnit.size(), kUnit) != 0) return std::nullopt;
-    std::string_view spec = std::string_view(header).substr(kUnit.size());
-    auto dash = spec.find('-');
-    if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) {
+    std::string_view asked = std::string_view(header).substr(kUnit.size());
+    auto dash = asked.find('-');
+    if (dash == std::string_view::npos || asked.find(',') != std::string_view::npos) {
         return std::nullopt;
     }
     // A number past 64 bits reads as the largest one: "to the end" all the same.
@@ -77,14 +77,14 @@ std::optional<Range> RequestedRange(const std::string& header, std::uint64_t siz
         }
         return value;
     };
-    auto first = number(spec.substr(0, dash));
-    auto last = number(spec.substr(dash + 1));
+    auto first = number(asked.substr(0, dash));
+    auto last = number(asked.substr(dash + 1));
     if (!first) {
-        if (!last || spec.substr(0, dash).size() != 0) return std::nullopt;
+        if (!last || asked.substr(0, dash).size() != 0) return std::nullopt;
         std::uint64_t length = std::min(*last, size);
         return Range{size - length, length};
     }
-    if (!last && dash + 1 != spec.size()) return std::nullopt;
+    if (!last && dash + 1 != asked.size()) return std::nullopt;
     if (last && *last < *first) return std::nullopt;
     if (*first >= size) return Range{};
     std::uint64_t end = last ? std::min(*last, size - 1) : size - 1;
