@@ -23,7 +23,7 @@ using quillora::sample_gallery::VideoSpec;
 
 struct Item {
     const char* path;
-    std::variant<PhotoSpec, VideoSpec> spec;
+    std::variant<PhotoSpec, VideoSpec> shape;
 };
 
 // Camera and Backup/Camera are two folders of one name: a phone lists them as
@@ -48,10 +48,10 @@ const std::vector<Item> kItems = {
 };
 
 std::string Write(const fs::path& file, const Item& item) {
-    if (const auto* video = std::get_if<VideoSpec>(&item.spec)) {
+    if (const auto* video = std::get_if<VideoSpec>(&item.shape)) {
         return quillora::sample_gallery::WriteVideo(file, *video);
     }
-    const auto& photo = std::get<PhotoSpec>(item.spec);
+    const auto& photo = std::get<PhotoSpec>(item.shape);
     return file.extension() == ".png" ? quillora::sample_gallery::WritePngPhoto(file, photo)
                                       : quillora::sample_gallery::WriteJpegPhoto(file, photo);
 }

@@ -89,21 +89,21 @@ std::vector<std::uint8_t> ExifSegment(int orientation) {
 
 }  // namespace
 
-std::string WriteJpegPhoto(const std::filesystem::path& file, const PhotoSpec& spec) {
+std::string WriteJpegPhoto(const std::filesystem::path& file, const PhotoSpec& shape) {
     std::string error;
     std::vector<std::uint8_t> jpeg = engine::EncodeJpeg(
-        Store(Draw(spec.width, spec.height, spec.hue), spec.orientation), 90, error);
+        Store(Draw(shape.width, shape.height, shape.hue), shape.orientation), 90, error);
     if (jpeg.empty()) return error;
-    if (spec.orientation != 1) {
-        const auto segment = ExifSegment(spec.orientation);
+    if (shape.orientation != 1) {
+        const auto segment = ExifSegment(shape.orientation);
         jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());  // right after SOI
     }
     if (auto failure = engine::WriteFileAtomically(file, jpeg)) return *failure;
     return "";
 }
 
-std::string WritePngPhoto(const std::filesystem::path& file, const PhotoSpec& spec) {
-    const engine::PixelImage image = Draw(spec.width, spec.height, spec.hue);
+std::string WritePngPhoto(const std::filesystem::path& file, const PhotoSpec& shape) {
+    const engine::PixelImage image = Draw(shape.width, shape.height, shape.hue);
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);

@@ -18,8 +18,8 @@ struct PhotoSpec {
 };
 
 // Writes a JPEG (with an EXIF orientation unless it is 1). "" or the reason.
-std::string WriteJpegPhoto(const std::filesystem::path& file, const PhotoSpec& spec);
+std::string WriteJpegPhoto(const std::filesystem::path& file, const PhotoSpec& shape);
 // Writes a PNG of the upright picture. "" or the reason.
-std::string WritePngPhoto(const std::filesystem::path& file, const PhotoSpec& spec);
+std::string WritePngPhoto(const std::filesystem::path& file, const PhotoSpec& shape);
 
 }  // namespace quillora::sample_gallery

@@ -64,30 +64,30 @@ std::string Encode(AVFormatContext* output, Track& track, AVFrame* frame) {
     }
 }
 
-void PaintFrame(AVFrame& frame, const VideoSpec& spec, int index) {
+void PaintFrame(AVFrame& frame, const VideoSpec& shape, int index) {
     const double t = static_cast<double>(index) / kFrameRate;
     const int shift = static_cast<int>(t * 60);
-    for (int y = 0; y < spec.height; ++y) {
+    for (int y = 0; y < shape.height; ++y) {
         std::uint8_t* row = frame.data[0] + y * frame.linesize[0];
-        for (int x = 0; x < spec.width; ++x) {
-            row[x] = static_cast<std::uint8_t>(60 + ((x + shift) * 140 / spec.width) % 140);
+        for (int x = 0; x < shape.width; ++x) {
+            row[x] = static_cast<std::uint8_t>(60 + ((x + shift) * 140 / shape.width) % 140);
         }
     }
     // The bright bar marks the top of the picture as the viewer should see it.
-    const int bar = spec.height / 8;
+    const int bar = shape.height / 8;
     auto mark = [&](int x, int y) { frame.data[0][y * frame.linesize[0] + x] = 235; };
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
+    for (int y = 0; y < shape.height; ++y) {
+        for (int x = 0; x < shape.width; ++x) {
             bool top = false;
-            switch (spec.rotation) {
+            switch (shape.rotation) {
                 case 90:
                     top = x < bar;
                     break;
                 case 180:
-                    top = y >= spec.height - bar;
+                    top = y >= shape.height - bar;
                     break;
                 case 270:
-                    top = x >= spec.width - bar;
+                    top = x >= shape.width - bar;
                     break;
                 default:
                     top = y < bar;
@@ -95,9 +95,9 @@ void PaintFrame(AVFrame& frame, const VideoSpec& spec, int index) {
             if (top) mark(x, y);
         }
     }
-    const double angle = spec.hue * M_PI / 180;
-    for (int y = 0; y < spec.height / 2; ++y) {
-        for (int x = 0; x < spec.width / 2; ++x) {
+    const double angle = shape.hue * M_PI / 180;
+    for (int y = 0; y < shape.height / 2; ++y) {
+        for (int x = 0; x < shape.width / 2; ++x) {
             frame.data[1][y * frame.linesize[1] + x] =
                 static_cast<std::uint8_t>(128 + 90 * std::cos(angle));
             frame.data[2][y * frame.linesize[2] + x] =
@@ -106,13 +106,13 @@ void PaintFrame(AVFrame& frame, const VideoSpec& spec, int index) {
     }
 }
 
-std::string OpenVideo(AVFormatContext* output, const VideoSpec& spec, Track& track) {
+std::string OpenVideo(AVFormatContext* output, const VideoSpec& shape, Track& track) {
     const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
     if (!h264) return "no H.264 encoder";
     track.codec.reset(avcodec_alloc_context3(h264));
     AVCodecContext& c = *track.codec;
-    c.width = spec.width;
-    c.height = spec.height;
+    c.width = shape.width;
+    c.height = shape.height;
     c.pix_fmt = AV_PIX_FMT_YUV420P;
     c.time_base = {1, kFrameRate};
     c.framerate = {kFrameRate, 1};
@@ -124,13 +124,13 @@ std::string OpenVideo(AVFormatContext* output, const VideoSpec& spec, Track& tra
     track.stream = avformat_new_stream(output, nullptr);
     track.stream->time_base = c.time_base;
     avcodec_parameters_from_context(track.stream->codecpar, &c);
-    if (spec.rotation != 0) {
+    if (shape.rotation != 0) {
         auto* matrix = reinterpret_cast<std::int32_t*>(
             av_stream_new_side_data(track.stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * 4));
         if (!matrix) return "no memory for the display matrix";
         // Reads back as -rotation from av_display_rotation_get, the sign
         // players take as a clockwise turn.
-        av_display_rotation_set(matrix, spec.rotation);
+        av_display_rotation_set(matrix, shape.rotation);
     }
     return "";
 }
@@ -153,12 +153,12 @@ std::string OpenAudio(AVFormatContext* output, Track& track) {
     return "";
 }
 
-std::string WriteFrames(AVFormatContext* output, const VideoSpec& spec, Track& video,
+std::string WriteFrames(AVFormatContext* output, const VideoSpec& shape, Track& video,
                         Track& audio) {
     Frame picture(av_frame_alloc());
     picture->format = AV_PIX_FMT_YUV420P;
-    picture->width = spec.width;
-    picture->height = spec.height;
+    picture->width = shape.width;
+    picture->height = shape.height;
     Frame sound(av_frame_alloc());
     sound->format = AV_SAMPLE_FMT_FLTP;
     sound->nb_samples = audio.codec->frame_size;
@@ -167,12 +167,12 @@ std::string WriteFrames(AVFormatContext* output, const VideoSpec& spec, Track& v
     if (av_frame_get_buffer(picture.get(), 0) < 0 || av_frame_get_buffer(sound.get(), 0) < 0) {
         return "no memory for frames";
     }
-    const int frames = static_cast<int>(std::lround(spec.seconds * kFrameRate));
-    const std::int64_t samples = std::llround(spec.seconds * kSampleRate);
+    const int frames = static_cast<int>(std::lround(shape.seconds * kFrameRate));
+    const std::int64_t samples = std::llround(shape.seconds * kSampleRate);
     std::int64_t sample = 0;
     for (int index = 0; index < frames; ++index) {
         av_frame_make_writable(picture.get());
-        PaintFrame(*picture, spec, index);
+        PaintFrame(*picture, shape, index);
         picture->pts = index;
         if (auto error = Encode(output, video, picture.get()); !error.empty()) return error;
         // Keep the sound up with the picture so the muxer interleaves them closely.
@@ -180,7 +180,7 @@ std::string WriteFrames(AVFormatContext* output, const VideoSpec& spec, Track& v
             av_frame_make_writable(sound.get());
             auto* data = reinterpret_cast<float*>(sound->data[0]);
             for (int i = 0; i < sound->nb_samples; ++i) {
-                data[i] = 0.2f * static_cast<float>(std::sin(2 * M_PI * (440 + spec.hue) *
+                data[i] = 0.2f * static_cast<float>(std::sin(2 * M_PI * (440 + shape.hue) *
                                                              (sample + i) / kSampleRate));
             }
             sound->pts = sample;
@@ -194,14 +194,14 @@ std::string WriteFrames(AVFormatContext* output, const VideoSpec& spec, Track& v
 
 }  // namespace
 
-std::string WriteVideo(const std::filesystem::path& file, const VideoSpec& spec) {
+std::string WriteVideo(const std::filesystem::path& file, const VideoSpec& shape) {
     AVFormatContext* raw = nullptr;
     if (int code = avformat_alloc_output_context2(&raw, nullptr, nullptr, file.c_str()); code < 0) {
         return AvError("output", code);
     }
     std::unique_ptr<AVFormatContext, OutputDeleter> output(raw);
     Track video, audio;
-    if (auto error = OpenVideo(output.get(), spec, video); !error.empty()) return error;
+    if (auto error = OpenVideo(output.get(), shape, video); !error.empty()) return error;
     if (auto error = OpenAudio(output.get(), audio); !error.empty()) return error;
     if (int code = avio_open(&output->pb, file.c_str(), AVIO_FLAG_WRITE); code < 0) {
         return AvError("open", code);
@@ -209,7 +209,7 @@ std::string WriteVideo(const std::filesystem::path& file, const VideoSpec& spec)
     if (int code = avformat_write_header(output.get(), nullptr); code < 0) {
         return AvError("header", code);
     }
-    if (auto error = WriteFrames(output.get(), spec, video, audio); !error.empty()) return error;
+    if (auto error = WriteFrames(output.get(), shape, video, audio); !error.empty()) return error;
     if (int code = av_write_trailer(output.get()); code < 0) return AvError("trailer", code);
     return "";
 }

@@ -16,6 +16,6 @@ struct VideoSpec {
 };
 
 // Returns "" on success, else the reason.
-std::string WriteVideo(const std::filesystem::path& file, const VideoSpec& spec);
+std::string WriteVideo(const std::filesystem::path& file, const VideoSpec& shape);
 
 }  // namespace quillora::sample_gallery

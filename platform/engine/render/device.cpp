@@ -17,6 +17,17 @@ std::uint64_t generation = 0;
 // any static smart pointer here would have gone.
 Device* device = nullptr;
 
+// Every mesh, the full-view quad included, interleaves position, normal and UV.
+void EnableVertexLayout() {
+    const GLsizei stride = 8 * sizeof(float);
+    for (GLuint attribute = 0; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(6 * sizeof(float)));
+}
+
 GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
     GLuint shader = glCreateShader(kind);
     const char* text = source.c_str();
@@ -122,13 +133,7 @@ const GpuMesh* MeshCache::Resolve(const Mesh& mesh) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->buffers[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)),
                  data.indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
-    for (GLuint attribute = 0; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(6 * sizeof(float)));
+    EnableVertexLayout();
     glBindVertexArray(0);
     gpu->indexCount = GLsizei(data.indices.size());
     gpu->revision = data.revision;
@@ -261,13 +266,7 @@ bool Device::Init(std::string& error) {
     glBindVertexArray(_fullscreenArray);
     glBindBuffer(GL_ARRAY_BUFFER, _fullscreenBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
-    for (GLuint attribute = 0; attribute < 3; ++attribute) glEnableVertexAttribArray(attribute);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(6 * sizeof(float)));
+    EnableVertexLayout();
     glBindVertexArray(0);
     return true;
 }
