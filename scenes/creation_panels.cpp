@@ -347,7 +347,8 @@ PreviewScreen BuildPreview(engine::Object* root, ReviewGallery* gallery) {
 CompleteScreen BuildComplete(engine::Object* root) {
     UIView* view = MakePanel(root, "Complete", {engine::Color::White(), true});
     engine::Object* panel = view->GetObject();
-    MakeLabel(panel, "Title", "Publishing your book", {600.0f, kContentWidth, 110.0f}, kDark);
+    // Read both while publishing and once done, when "AllDone" shows under it.
+    MakeLabel(panel, "Title", "Your book", {600.0f, kContentWidth, 110.0f}, kDark);
     auto* bar = MakeProgressBar(panel, 800.0f);
     auto* allDone = MakeLabel(panel, "AllDone", "All done! Share your book",
                               {760.0f, kContentWidth, 90.0f}, kDark);
