@@ -10,6 +10,7 @@
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/ui/layout_controller.h"
+#include "platform/engine/ui/text_anchor.h"
 
 namespace engine {
 
@@ -26,18 +27,6 @@ struct RectOffset {
 };
 
 enum class GridConstraint { Flexible, FixedColumnCount, FixedRowCount };
-
-enum class TextAnchor {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-};
 
 class GridLayoutGroup : public Behaviour, public LayoutController {
   public:

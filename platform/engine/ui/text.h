@@ -6,20 +6,10 @@
 #include <string>
 
 #include "platform/engine/ui/graphic.h"
+#include "platform/engine/ui/text_anchor.h"
 
 namespace engine {
 
-enum class TextAnchor {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-};
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 enum class FontStyle { Normal, Bold };
