@@ -19,6 +19,7 @@
 #include "quillora/ar/tracked_plane_controller.h"
 #include "quillora/recording/recording_controller.h"
 #include "tests/quillora/ar/book_fixture.h"
+#include "tests/quillora/ar/wired_ar_controller.h"
 #include "tests/quillora/support/panels.h"
 #include "tests/support/ar/ar_rig.h"
 #include "tests/support/ui_fixture.h"
@@ -57,17 +58,7 @@ class ARViewScene {
         std::string error;
         EXPECT_TRUE(engine::Renderer::StartHeadless(&error)) << error;
         engine::Object* arObject = ui.scene.CreateObject("AR");
-        controller = arObject->AddComponent<ARController>();
-        controller->SetSession(rig.session);
-        controller->SetInputManager(rig.input);
-        controller->SetSessionOrigin(rig.origin);
-        controller->SetPlaneManager(rig.planes);
-        controller->SetRaycastManager(rig.raycasts);
-        controller->SetPoseDriver(rig.poseDriver);
-        controller->SetTrackedPoseDriver(rig.trackedPoseDriver);
-        controller->SetCameraManager(rig.cameraManager);
-        controller->SetCameraBackground(rig.background);
-        controller->DisableAll();
+        controller = AddWiredARController(arObject, rig);
         planes = arObject->AddComponent<TrackedPlaneController>();
 
         books = ui.scene.CreateObject("BookManager")->AddComponent<BookManager>();

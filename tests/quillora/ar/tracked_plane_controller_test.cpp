@@ -13,6 +13,7 @@
 #include "platform/engine/ui/button.h"
 #include "platform/engine/ui/image.h"
 #include "quillora/ar/ar_controller.h"
+#include "tests/quillora/ar/wired_ar_controller.h"
 #include "tests/support/ar/ar_rig.h"
 #include "tests/support/ui_fixture.h"
 
@@ -28,17 +29,7 @@ class TrackedPlaneControllerTest : public ::testing::Test {
   protected:
     TrackedPlaneControllerTest() {
         engine::Object* object = ui.scene.CreateObject("AR Controller");
-        controller = object->AddComponent<ARController>();
-        controller->SetSession(rig.session);
-        controller->SetInputManager(rig.input);
-        controller->SetSessionOrigin(rig.origin);
-        controller->SetPlaneManager(rig.planes);
-        controller->SetRaycastManager(rig.raycasts);
-        controller->SetPoseDriver(rig.poseDriver);
-        controller->SetTrackedPoseDriver(rig.trackedPoseDriver);
-        controller->SetCameraManager(rig.cameraManager);
-        controller->SetCameraBackground(rig.background);
-        controller->DisableAll();
+        controller = quillora::AddWiredARController(object, rig);
         planes = object->AddComponent<TrackedPlaneController>();
         _connections.push_back(planes->planeAdded.Connect(
             [this] { planeAddedFrames.push_back(engine::Time::FrameCount()); }));
