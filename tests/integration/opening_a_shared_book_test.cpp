@@ -33,6 +33,7 @@
 #include "platform/engine/render/renderer.h"
 #include "platform/engine/render/screen_capture.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/screen.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/thread_pool.h"
 #include "platform/engine/ui/raw_image.h"
@@ -105,6 +106,8 @@ class OpeningASharedBookTest : public testing_support::LiveBackend {
         device::ShareSheet::Clear();
         device::DesktopGallery::SetFolder(gallery.Path());
         ar::SimulatedDevice::Reset();
+        // A small phone: every frame draws the room, so fewer pixels keep the test quick.
+        engine::Screen::SetPanel(540, 960, 240.0f);
         LocalSaver::SetBool(LocalSaver::SaverVar::FirstStart, false);
         LocalSaver::SetBool(LocalSaver::SaverVar::Tutorial, false);
         engine::Preferences::SetString("mic", "true");
@@ -123,6 +126,7 @@ class OpeningASharedBookTest : public testing_support::LiveBackend {
         device::DesktopGallery::SetFolder({});
         device::ShareSheet::Clear();
         ar::SimulatedDevice::Reset();
+        engine::Screen::Reset();
         engine::Renderer::Stop();
     }
 

@@ -29,11 +29,12 @@ class StorageProxy {
     void Forward(const httplib::Request& request, httplib::Response& response);
 
     const int _servicePort;
-    LoopbackServer _server;
     std::mutex _mutex;
     std::vector<std::string> _downloads;
     int _stopAfter = 0;
     std::function<void()> _stop;
+    // Last, so that it stops answering before what its answers use goes.
+    LoopbackServer _server;
 };
 
 }  // namespace testing_support
