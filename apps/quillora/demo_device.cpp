@@ -185,6 +185,8 @@ int RunDemoDevice(const DeviceOptions& options, std::unique_ptr<engine::Clock> c
     const char* apiKey = std::getenv(kDemoApiKeyVariable);
     settings =
         EmbeddedBackend::PointedAt(std::move(settings), options.backendUrl, apiKey ? apiKey : "");
+    // Nothing this process starts needs it.
+    unsetenv(kDemoApiKeyVariable);
     const fs::path folder = fs::absolute(options.folder);
     std::error_code ec;
     fs::create_directories(folder / "device", ec);

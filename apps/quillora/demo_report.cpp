@@ -21,6 +21,8 @@ a { color: #2b5fb3; }
   font-weight: 600; color: #fff; }
 .verdict.passed { background: #2f8a4c; }
 .verdict.failed { background: #b73a32; }
+nav { margin: 10px 0 0; }
+nav a { margin-right: 14px; }
 .problems { color: #b73a32; font-weight: 600; }
 table { border-collapse: collapse; background: #fff; border-radius: 8px; overflow: hidden;
   box-shadow: 0 1px 3px rgba(0,0,0,.12); }
@@ -149,7 +151,8 @@ std::string Step(const DeviceRecord& device, const DeviceStep& step, std::size_t
 }
 
 std::string Device(const DeviceRecord& device) {
-    std::string html = fmt::format("<h2>{}</h2>\n", EscapeHtml(DeviceTitle(device.role)));
+    std::string html = fmt::format("<h2 id=\"{}\">{}</h2>\n", EscapeHtml(device.role),
+                                   EscapeHtml(DeviceTitle(device.role)));
     html += fmt::format(
         "<p>{} of {} steps passed; {} frames ({:.1f} s of frame time) in {:.1f} s; {} up, {} "
         "down. Its log: <a href=\"{}\">{}</a>.</p>\n",
@@ -189,6 +192,12 @@ std::string ReportHtml(const DemoReport& report) {
     for (const auto& problem : report.problems) {
         html += fmt::format("<p class=\"problems\">{}</p>\n", EscapeHtml(problem));
     }
+    html += "<nav>";
+    for (const auto& device : report.devices) {
+        html += fmt::format("<a href=\"#{}\">{}</a> ", EscapeHtml(device.role),
+                            EscapeHtml(DeviceTitle(device.role)));
+    }
+    html += "</nav>\n";
     html += Figures(report);
     html += SharedLink(report);
     for (const auto& device : report.devices) html += Device(device);
