@@ -56,12 +56,12 @@ float Whole(float degrees) {
     return std::round(degrees) + 0.0f;
 }
 
-void LogRest() {
-    const Pose pose = SimulatedDevice::Sample().pose;
+// "Device: at (x, y, z) m, ..." or "Device: moving from (x, y, z) m, ...".
+void LogPose(const char* where, const Pose& pose) {
     const Heading heading = HeadingOf(pose);
     engine::Debug::Log(fmt::format(
-        "Device: at ({:.2f}, {:.2f}, {:.2f}) m, heading {:.0f} degrees, pitch {:.0f} degrees",
-        pose.position.x, pose.position.y, pose.position.z, Whole(heading.heading),
+        "Device: {} ({:.2f}, {:.2f}, {:.2f}) m, heading {:.0f} degrees, pitch {:.0f} degrees",
+        where, pose.position.x, pose.position.y, pose.position.z, Whole(heading.heading),
         Whole(heading.pitch)));
 }
 
@@ -105,7 +105,7 @@ void DeviceSteering::Steer() {
     const bool steering = _looking || _pendingLook != glm::vec2(0.0f) ||
                           std::find(_held.begin(), _held.end(), true) != _held.end();
     if (!steering) {
-        if (_moved) LogRest();
+        if (_moved) LogPose("at", SimulatedDevice::Sample().pose);
         _moved = false;
         return;
     }
@@ -115,6 +115,7 @@ void DeviceSteering::Steer() {
     }
     const float seconds = std::min(engine::Time::UnscaledDeltaTime(), kLongestStep);
     const Pose pose = SimulatedDevice::Sample().pose;
+    if (!_moved) LogPose("moving from", pose);
 
     Heading heading = HeadingOf(pose);
     heading.heading +=

@@ -8,7 +8,8 @@
 // walls and the furniture (sliding along them), the height stays between the
 // floor and the ceiling and the pitch short of straight up or down.
 //
-// When the device comes to rest after a move it logs where it is:
+// A move logs where it starts and where the device comes to rest:
+//     Device: moving from (0.00, 1.45, 1.10) m, heading 0 degrees, pitch -28 degrees
 //     Device: at (0.00, 1.45, 0.60) m, heading 0 degrees, pitch -28 degrees
 // Main thread.
 #include <array>

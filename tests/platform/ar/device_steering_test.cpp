@@ -126,10 +126,13 @@ TEST(DeviceSteeringTest, ALookTurnsByItsAnglesAndRestsOnlyOnceTheDragEnds) {
     scene.RunFrames(1);
     steering.Look({15.0f, -30.0f});
     scene.RunFrames(30);  // the button still down, the mouse still
-    EXPECT_TRUE(scene.Log().Lines().empty()) << "a paused drag is no rest";
+    EXPECT_EQ(scene.Log().Lines().size(), 1u) << "a paused drag is no rest";
     steering.SetLooking(false);
     scene.RunFrames(1);
-    EXPECT_EQ(scene.Log().Lines(), std::vector<std::string>{Rest("(0.00, 1.45, 1.12)", 40, -40)});
+    EXPECT_EQ(scene.Log().Lines(),
+              (std::vector<std::string>{
+                  "Device: moving from (0.00, 1.45, 1.12) m, heading 0 degrees, pitch 0 degrees",
+                  Rest("(0.00, 1.45, 1.12)", 40, -40)}));
 }
 
 TEST(DeviceSteeringTest, MovesOnlyWhileTheSessionRunsTakingOverFromTheScriptedPath) {
