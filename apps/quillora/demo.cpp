@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "apps/quillora/creator_walkthrough.h"
 #include "apps/quillora/demo_album_seed.h"
 #include "apps/quillora/embedded_backend.h"
 #include "apps/quillora/frame_pump.h"
@@ -18,6 +19,10 @@
 #include "apps/quillora/viewer_walkthrough.h"
 #include "platform/backend/rest/endpoints.h"
 #include "platform/backend/services.h"
+#include "platform/device/desktop_android.h"
+#include "platform/device/desktop_gallery.h"
+#include "platform/device/gallery_permission.h"
+#include "platform/device/java_bridge.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/frame_loop.h"
@@ -26,7 +31,9 @@
 #include "platform/engine/render/renderer.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/thread_pool.h"
 #include "platform/engine/time.h"
+#include "quillora/creation/gallery/gallery_plugin_android.h"
 #include "scenes/main_scene.h"
 
 namespace quillora {
@@ -88,6 +95,55 @@ std::optional<std::string> PrepareOutFolder(const fs::path& folder) {
     return std::nullopt;
 }
 
+// The build's sample gallery copied into the run's folder, so that what the
+// run saves to the gallery lands in the copy and never in the build. Times
+// are kept: the gallery lists its items by them.
+std::optional<std::string> CopyGallery(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(from, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::path relative = it->path().lexically_relative(from);
+        if (it->path().filename().string().starts_with(".")) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_directory(ec)) {
+            fs::create_directories(to / relative, ec);
+        } else if (fs::copy_file(it->path(), to / relative, ec)) {
+            fs::last_write_time(to / relative, fs::last_write_time(it->path(), ec), ec);
+        }
+        if (ec) break;
+    }
+    if (ec) return "cannot copy the sample gallery " + from.string() + ": " + ec.message();
+    return std::nullopt;
+}
+
+// The phone of the run: Android, its gallery a folder; what was in force
+// before comes back at the end.
+class DemoPhone {
+  public:
+    explicit DemoPhone(const fs::path& gallery)
+        : _platform(engine::Application::Platform()), _gallery(device::DesktopGallery::Folder()) {
+        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+        device::DesktopGallery::SetFolder(gallery);
+        device::InstallDesktopAndroid();
+        device::GalleryPermission::Reset();
+    }
+    ~DemoPhone() {
+        engine::ThreadPool::Instance().WaitUntilIdle();
+        GalleryPluginAndroid::ResetQueues();
+        device::java::RemoveAllClasses();
+        device::DesktopGallery::SetFolder(_gallery);
+        engine::Application::SetPlatform(_platform);
+    }
+    DemoPhone(const DemoPhone&) = delete;
+    DemoPhone& operator=(const DemoPhone&) = delete;
+
+  private:
+    engine::RuntimePlatform _platform;
+    fs::path _gallery;
+};
+
 // What the run prints goes to the console and into report.txt.
 class Transcript : public std::streambuf {
   public:
@@ -118,7 +174,8 @@ class Transcript : public std::streambuf {
 
 void PrintSummary(std::ostream& out, const StepRunner& steps, const PanelJournal& journal,
                   const PanelShots& shots, const FramePump& pump, const DemoUser& user,
-                  const SeedOutcome& seed, double realSeconds, const fs::path& folder) {
+                  const SeedOutcome& seed, const std::string& link, double realSeconds,
+                  const fs::path& folder) {
     int passed = 0;
     int shown = 0;
     for (const auto& result : steps.Results()) {
@@ -141,6 +198,7 @@ void PrintSummary(std::ostream& out, const StepRunner& steps, const PanelJournal
     out << fmt::format("  user: {} <{}>\n", user.name, user.email);
     out << fmt::format("  demo album on the backend: {}\n",
                        seed.kind == SeedOutcome::Kind::Seeded ? seed.text : "none");
+    out << fmt::format("  book made and opened: {}\n", link.empty() ? "none" : link);
     out << fmt::format("  frames: {} ({:.2f} s of frame time)\n", pump.Frames(),
                        engine::Time::CurrentTime());
     out << fmt::format("  real time: {:.2f} s\n", realSeconds);
@@ -152,6 +210,10 @@ void PrintSummary(std::ostream& out, const StepRunner& steps, const PanelJournal
 
 fs::path DefaultSeedFolder() {
     return QUILLORA_SEED_DIR;
+}
+
+fs::path DefaultGalleryFolder() {
+    return QUILLORA_SAMPLE_GALLERY_DIR;
 }
 
 std::optional<std::string> ParseDemoOptions(const std::vector<std::string>& args,
@@ -166,7 +228,8 @@ std::optional<std::string> ParseDemoOptions(const std::vector<std::string>& args
             options.logToConsole = true;
             continue;
         }
-        if (arg != "--out" && arg != "--fps" && arg != "--settings" && arg != "--seed") {
+        if (arg != "--out" && arg != "--fps" && arg != "--settings" && arg != "--seed" &&
+            arg != "--gallery") {
             return "unknown option " + arg;
         }
         if (i + 1 == args.size()) return arg + " needs a value";
@@ -178,6 +241,9 @@ std::optional<std::string> ParseDemoOptions(const std::vector<std::string>& args
             options.outFolder = value;
         } else if (arg == "--seed") {
             options.seedFolder = value;
+        } else if (arg == "--gallery") {
+            if (value.empty()) return "--gallery needs a folder";
+            options.galleryFolder = value;
         } else if (!ParseCount(value, kMaxFramesPerSecond, options.framesPerSecond)) {
             return fmt::format("--fps needs a whole number from 1 to {}, not \"{}\"",
                                kMaxFramesPerSecond, value);
@@ -201,7 +267,16 @@ int RunDemo(const DemoOptions& options, std::unique_ptr<engine::Clock> clock,
     const engine::Settings loaded = engine::Settings::Current();
     if (auto error = RefuseBackendAddresses(loaded.backend)) return stop(*error);
     const fs::path folder = fs::absolute(options.outFolder);
+    std::error_code ec;
+    if (!options.galleryFolder.empty() && !fs::is_directory(options.galleryFolder, ec)) {
+        return stop("--gallery: " + options.galleryFolder.string() + " is not a folder");
+    }
     if (auto error = PrepareOutFolder(folder)) return stop(*error);
+    const fs::path gallery =
+        options.galleryFolder.empty() ? folder / "gallery" : fs::absolute(options.galleryFolder);
+    if (options.galleryFolder.empty()) {
+        if (auto error = CopyGallery(DefaultGalleryFolder(), gallery)) return stop(*error);
+    }
 
     const auto realStart = std::chrono::steady_clock::now();
     const fs::path previousDataPath = engine::Application::PersistentDataPath();
@@ -233,6 +308,7 @@ int RunDemo(const DemoOptions& options, std::unique_ptr<engine::Clock> clock,
                 code = stop("the demo album could not be put on the backend");
             } else {
                 EmbeddedBackend::InstallRestServices();
+                const DemoPhone phone(gallery);
                 const DemoUser user{"Rosa", "rosa@example.test", RandomSecret()};
                 FramePump pump;
                 PanelJournal journal(out);
@@ -248,11 +324,8 @@ int RunDemo(const DemoOptions& options, std::unique_ptr<engine::Clock> clock,
                 journal.Watch();
                 out << "Scene \"" << scenes::kMainSceneName << "\" loaded; panels as they go:\n";
                 WalkThroughStartup(steps, journal, user, seed.kind == SeedOutcome::Kind::Seeded);
-                if (seed.kind == SeedOutcome::Kind::Seeded) {
-                    WalkThroughViewer(steps, journal, shots);
-                } else {
-                    out << "\nNo demo album on the backend: no shared link to open\n";
-                }
+                const std::string link = WalkThroughCreator(steps, shots);
+                WalkThroughViewer(steps, journal, shots, link);
                 if (pump.TransferStalled()) {
                     out << "  note: a backend answer took over a minute; frames went on without "
                            "it\n";
@@ -260,7 +333,8 @@ int RunDemo(const DemoOptions& options, std::unique_ptr<engine::Clock> clock,
                 const double realSeconds =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart)
                         .count();
-                PrintSummary(out, steps, journal, shots, pump, user, seed, realSeconds, folder);
+                PrintSummary(out, steps, journal, shots, pump, user, seed, link, realSeconds,
+                             folder);
                 code = steps.AllPassed() ? 0 : 1;
                 // The scene's objects go before the services and the statics they use.
                 loop.Reset(std::make_unique<engine::RealClock>());

@@ -5,8 +5,9 @@
 // the panels shown and hidden as it goes and a short summary at the end.
 //
 // The output folder holds, fresh per run: device/ (the app's data folder),
-// backend/ (the service's data), quillora.log, backend.log and report.txt
-// (what was printed).
+// backend/ (the service's data), gallery/ (the phone's photos and videos: a
+// copy of the build's sample gallery unless one is given), quillora.log,
+// backend.log and report.txt (what was printed).
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -25,12 +26,16 @@ struct DemoOptions {
     // Where the demo album's files and record text for the backend are; the
     // build's seed folder unless given.
     std::filesystem::path seedFolder;
+    // The phone's gallery, used in place; empty: a copy of the build's sample gallery.
+    std::filesystem::path galleryFolder;
     bool realTime = false;      // the real clock paced to the frame rate, else the virtual one
     bool logToConsole = false;  // the app's log too, not only in quillora.log
 };
 
 // The build's seed folder of the demo album.
 std::filesystem::path DefaultSeedFolder();
+// The build's sample gallery.
+std::filesystem::path DefaultGalleryFolder();
 
 // Reads the options after the command word; on bad input the error text.
 std::optional<std::string> ParseDemoOptions(const std::vector<std::string>& args,

@@ -1,6 +1,6 @@
 // The app. `quillora run` is the app itself, `quillora open` hands it a link,
-// `quillora demo` runs the start-up flow headless against a backend started
-// inside the process.
+// `quillora demo` runs the start-up flow, the making of a book and its
+// opening headless against a backend started inside the process.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -18,8 +18,8 @@ constexpr const char* kUsage =
     "usage: quillora run [--device ios|android] [--data DIR] [--gallery DIR] [--backend URL]\n"
     "                    [--settings FILE] [--headless] [LINK]\n"
     "       quillora open LINK [--data DIR]\n"
-    "       quillora demo [--out DIR] [--fps N] [--settings FILE] [--seed DIR] [--real-time]\n"
-    "                     [--log]\n"
+    "       quillora demo [--out DIR] [--fps N] [--settings FILE] [--seed DIR] [--gallery DIR]\n"
+    "                     [--real-time] [--log]\n"
     "       quillora --help\n"
     "\n"
     "run          the app in a phone-sized window (the mouse is a finger), on its data\n"
@@ -28,12 +28,14 @@ constexpr const char* kUsage =
     "open         hand a link to the app running on the data folder, or start it with it\n"
     "demo         start the backend in this process and walk through the app's start-up as a\n"
     "             new user: first start, tutorial, account creation, my account, a name\n"
-    "             edit, sign-out, sign-in after a wrong password; prints the panels shown\n"
-    "             and hidden and a summary\n"
+    "             edit, sign-out, sign-in after a wrong password; then makes a book from the\n"
+    "             phone's gallery and opens its short link as a viewer; prints the panels\n"
+    "             shown and hidden and a summary\n"
     "--out        the output folder, emptied at each run (default demo-out)\n"
     "--fps        the frame rate (default 60)\n"
     "--settings   a JSON file of build settings over the defaults (no backend addresses)\n"
     "--seed       the demo album's files and record for the backend (default: the build's)\n"
+    "--gallery    the phone's photos and videos (default: a copy of the build's sample gallery)\n"
     "--real-time  frames paced by the real clock instead of the virtual one\n"
     "--log        print the app's log too (it is always in DIR/quillora.log)\n";
 

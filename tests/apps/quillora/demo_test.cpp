@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -26,13 +27,14 @@ using Lines = std::vector<std::string>;
 TEST(DemoOptionsTest, ReadsEveryOptionAndRefusesBadInput) {
     DemoOptions options;
     EXPECT_EQ(ParseDemoOptions({"--out", "o", "--fps", "30", "--settings", "a.json", "--seed", "s",
-                                "--real-time", "--log"},
+                                "--gallery", "g", "--real-time", "--log"},
                                options),
               std::nullopt);
     EXPECT_EQ(options.outFolder, "o");
     EXPECT_EQ(options.framesPerSecond, 30);
     EXPECT_EQ(options.settingsFile, "a.json");
     EXPECT_EQ(options.seedFolder, "s");
+    EXPECT_EQ(options.galleryFolder, "g");
     EXPECT_TRUE(options.realTime);
     EXPECT_TRUE(options.logToConsole);
 
@@ -42,6 +44,7 @@ TEST(DemoOptionsTest, ReadsEveryOptionAndRefusesBadInput) {
     } bad[] = {
         {{"--out"}, "--out needs a value"},
         {{"--out", ""}, "--out needs a folder"},
+        {{"--gallery", ""}, "--gallery needs a folder"},
         {{"--fps", "0"}, "--fps needs a whole number from 1 to 1000, not \"0\""},
         {{"--fps", "12x"}, "--fps needs a whole number from 1 to 1000, not \"12x\""},
         {{"--fps", "1001"}, "--fps needs a whole number from 1 to 1000, not \"1001\""},
@@ -80,6 +83,14 @@ class DemoRunTest : public ::testing::Test {
             }
         }
         return sequence;
+    }
+    // The steps printed on lines that start with `prefix`, in order: "0/13 1/13 ".
+    std::string Steps(const std::string& prefix) const {
+        std::string steps;
+        for (const auto& line : PrintedLines()) {
+            if (line.starts_with(prefix)) steps += line.substr(prefix.size()) + " ";
+        }
+        return steps;
     }
     bool Printed(const std::string& text) const {
         return printed.str().find(text) != std::string::npos;
@@ -136,7 +147,27 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
                                    "shown Splash",
                                    "shown Menu",
                                    "hidden Splash",
-                                   // The shared link starts the app again and opens
+                                   // A book made: the three creation screens, the
+                                   // cover photo's picker, the page files and the
+                                   // upload; back to the menu, they all go.
+                                   "shown SelectMemory",
+                                   "shown PageReview",
+                                   "shown CoverDesign",
+                                   "shown SelectPhoto",
+                                   "hidden SelectPhoto",
+                                   "shown Preview",
+                                   "shown Complete",
+                                   "hidden Complete",
+                                   "hidden Preview",
+                                   "hidden SelectMemory",
+                                   "hidden PageReview",
+                                   "hidden CoverDesign",
+                                   // Its tile in the library shares it again.
+                                   "shown Library",
+                                   "shown ShareAlbum",
+                                   "hidden ShareAlbum",
+                                   "hidden Library",
+                                   // Its short link starts the app again and opens
                                    // the download screen over the menu.
                                    "shown Splash",
                                    "hidden Splash",
@@ -156,31 +187,69 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
     EXPECT_TRUE(Printed("signed in as Rosa Ortiz <rosa@example.test>"));
     EXPECT_TRUE(Printed(
         "the development login page offers this device's own identity; the user backs out"));
-    // The viewer's link: every file fetched, each step of the bar printed.
+
+    // The creator: twelve memories from two albums of the phone's gallery (a
+    // copy of the sample one), two pages swapped, the cover, each file's step.
+    EXPECT_TRUE(Printed("the gallery's albums: Camera (9), Holidays (5), Screenshots (2)"));
+    EXPECT_TRUE(Printed("tap SelectMemory/Holidays (5)/sunset.mp4 (video, 00:04)"));
+    EXPECT_TRUE(Printed("picked: \"12 of 12\", \"9 photos | 3 videos\""));
+    EXPECT_TRUE(Printed("page 2 now shows market.jpg, page 11 IMG_0100.jpg"));
+    EXPECT_TRUE(Printed("the cover: \"Summer by the sea\" on black with market.jpg"));
+    EXPECT_EQ(Steps("  pages made "),
+              "0/12 1/12 2/12 3/12 4/12 5/12 6/12 7/12 8/12 9/12 10/12 "
+              "11/12 12/12 ");
+    EXPECT_EQ(Steps("  uploaded "),
+              "0/13 1/13 2/13 3/13 4/13 5/13 6/13 7/13 8/13 9/13 10/13 "
+              "11/13 12/13 13/13 ");
+    const Lines lines = PrintedLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "  the share sheet offers the invitation and the link"),
+              2)
+        << "from the completion screen and from the library's tile";
+    EXPECT_TRUE(fs::is_regular_file(out / "gallery" / "Camera" / "VID_0004.mp4"));
+    std::smatch published;
+    const std::string report = printed.str();
+    ASSERT_TRUE(std::regex_search(report, published,
+                                  std::regex(R"("Summer by the sea" is published; its short )"
+                                             R"(link: (http://127\.0\.0\.1:\d+/l/\w+)\n)")))
+        << "no short link printed";
+    const std::string link = published[1].str();
+
+    // The viewer opens that link: every file fetched, each step of the bar printed.
+    EXPECT_TRUE(Printed("the link to open: " + link + "\n"));
     EXPECT_TRUE(Printed("a tap on the link: the platform hands it to the app"));
-    std::string progress;
-    for (const auto& line : PrintedLines()) {
-        if (line.starts_with("  progress ")) progress += line.substr(11) + " ";
-    }
-    EXPECT_EQ(progress,
+    EXPECT_EQ(Steps("  progress "),
               "0/14 1/14 2/14 3/14 4/14 5/14 6/14 7/14 8/14 9/14 10/14 11/14 12/14 13/14 ");
-    EXPECT_TRUE(Printed("albums/demo_album2 holds 13 files; the record kept beside them: yes"));
-    EXPECT_TRUE(fs::is_regular_file(out / "device" / "albums" / "demo_album2" / "3.mp4"));
-    EXPECT_TRUE(Printed("steps: 11 of 11 passed"));
+    std::smatch opened;
+    ASSERT_TRUE(std::regex_search(report, opened,
+                                  std::regex(R"(the link opened ([\w-]+): "Summer by the sea")")));
+    EXPECT_TRUE(
+        Printed("albums/" + opened[1].str() + " holds 13 files; the record kept beside them: yes"));
+    EXPECT_TRUE(fs::is_regular_file(out / "device" / "albums" / opened[1].str() / "0.jpg"));
+    EXPECT_TRUE(Printed("book made and opened: " + link + "\n"));
+    EXPECT_TRUE(Printed("steps: 17 of 17 passed"));
 
     // A screenshot at each change of the shown panels, and of each form before it is sent.
     Lines shots;
     for (const auto& line : PrintedLines()) {
         if (line.starts_with("  shot ")) shots.push_back(line.substr(7));
     }
-    ASSERT_EQ(shots.size(), 23u);
+    ASSERT_EQ(shots.size(), 44u);
     EXPECT_EQ(shots.front(), "shots/01-splash.png");
     EXPECT_EQ(shots[5], "shots/06-create-account-terms.png");
     EXPECT_EQ(shots[8], "shots/09-my-account-save.png");
     EXPECT_EQ(shots[10], "shots/11-dev-login.png");
     EXPECT_EQ(shots[13], "shots/14-login-sign-in.png");
-    EXPECT_EQ(shots[21], "shots/22-load-deeplink-progress.png");
-    EXPECT_EQ(shots[22], "shots/23-load-deeplink-ready.png");
+    // Each creation screen as the user has filled it.
+    EXPECT_EQ(shots[19], "shots/20-select-memory-albums.png");
+    EXPECT_EQ(shots[20], "shots/21-select-memory-photos.png");
+    EXPECT_EQ(shots[23], "shots/24-page-review-swapped.png");
+    EXPECT_EQ(shots[28], "shots/29-cover-design-cover.png");
+    EXPECT_EQ(shots[31], "shots/32-complete-progress.png");
+    EXPECT_EQ(shots[32], "shots/33-complete-all-done.png");
+    EXPECT_EQ(shots[36], "shots/37-share-album.png");
+    EXPECT_EQ(shots[42], "shots/43-load-deeplink-progress.png");
+    EXPECT_EQ(shots[43], "shots/44-load-deeplink-ready.png");
     for (const auto& shot : shots) {
         EXPECT_TRUE(Printed("    " + shot + "\n")) << "listed in the summary";
         std::ifstream in(out / shot, std::ios::binary);
@@ -215,19 +284,24 @@ TEST_F(DemoRunTest, RefusesWhatWouldLeaveTheRunHalfDone) {
         const char* name;
         std::string settings;  // "" for none
         bool foreignFolder;
+        std::string gallery;  // "" for the sample one
         std::string error;
     } cases[] = {
-        {"a folder of something else", "", true,
+        {"a folder of something else", "", true, "",
          "holds files of something else; give the demo an empty or new folder"},
-        {"another backend", R"({"backend": {"databaseUrl": "http://elsewhere"}})", false,
+        {"another backend", R"({"backend": {"databaseUrl": "http://elsewhere"}})", false, "",
          "the demo runs its own backend: leave the backend addresses out of the settings"},
-        {"a bad settings file", R"({"versoin": "2.5"})", false, "unknown setting \"versoin\""},
+        {"a bad settings file", R"({"versoin": "2.5"})", false, "", "unknown setting \"versoin\""},
+        {"a gallery that is not there", "", false, "no-such-gallery",
+         "--gallery: no-such-gallery is not a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         printed.str("");
         fs::remove_all(out);
+        engine::Settings::Set({});  // what a case before loaded stays in force
         DemoOptions options;
+        options.galleryFolder = c.gallery;
         if (c.foreignFolder) {
             fs::create_directories(out);
             std::ofstream(out / "thesis.txt") << "keep me";
