@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "server/crypto.h"
 
 namespace server {
@@ -22,6 +24,10 @@ CREATE TABLE IF NOT EXISTS stored_files (
   blob TEXT NOT NULL
 );
 )";
+
+// Far longer than any upload goes without a byte: the HTTP server closes idle
+// connections well before.
+constexpr std::chrono::hours kAbandonedPartAge(1);
 
 // On disk before the record that names it: a power loss leaves no record of a
 // file cut short.
@@ -45,9 +51,14 @@ bool FileStore::Open(const std::filesystem::path& dataDir, const std::filesystem
         return false;
     }
     ::chmod(_folder.c_str(), 0700);
-    // Part files of uploads cut short by a crash.
+    // Part files of uploads cut short by a crash. The folder may be shared by
+    // the processes of a deployment, so a part file written to lately is
+    // another process's upload in progress and stays.
+    const auto now = std::filesystem::file_time_type::clock::now();
     for (const auto& entry : std::filesystem::directory_iterator(_folder, ec)) {
-        if (entry.path().extension() == ".part") std::filesystem::remove(entry.path(), ec);
+        if (entry.path().extension() != ".part") continue;
+        auto written = entry.last_write_time(ec);
+        if (!ec && now - written > kAbandonedPartAge) std::filesystem::remove(entry.path(), ec);
     }
     std::lock_guard lock(_mutex);
     return _db.Open(database, kSchema, logger, error);

@@ -85,7 +85,7 @@ bool Service::Start(std::string* error) {
 
     auto running = std::make_unique<Running>(_options);
     Running& r = *running;
-    if (!r.lock.Acquire(_options.dataDir, error)) return false;
+    if (!r.lock.Acquire(_options.dataDir, FolderUse::Alone, error)) return false;
     auto keys = ServiceKeys::LoadOrCreate(_options.dataDir, r.log, error);
     if (!keys) return false;
     r.keys = *keys;

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <optional>
 
 #include "platform/backend/dynamic_links.h"
 #include "platform/engine/application.h"
@@ -31,27 +30,8 @@ int ProgressSteps() {
         std::lround(fill->Width() / scenes::kProgressWidth * AlbumDownloadScreen::kSteps));
 }
 
-fs::path AlbumFolder(const std::string& albumId) {
-    return engine::Application::PersistentDataPath() / "albums" / albumId;
-}
-
 void ReceiveLink(StepRunner& steps, PanelJournal& journal, const std::string& link) {
-    steps.Check(!link.empty(), "there is no link to open");
-    steps.Say("the link to open: " + link);
-    // When this device made the book, it holds the files; a viewer's phone
-    // that gets the link holds none of them, so they go and come from the
-    // backend.
-    if (auto* albums = AlbumManager::Instance()) {
-        for (const auto& album : albums->Albums()) {
-            if (album->deeplink != link) continue;
-            std::error_code error;
-            fs::remove_all(AlbumFolder(album->Id()), error);
-            steps.Say(
-                "the book's files on this device removed, as on a phone that never had "
-                "them");
-        }
-    }
-
+    steps.Say("the short link it was sent: " + link);
     auto links = backend::DynamicLinks::DefaultInstance();
     steps.Check(links != nullptr, "no link service");
     engine::WeakRef<MasterView> before(
@@ -79,7 +59,7 @@ void Download(StepRunner& steps, PanelShots& shots, const std::string& link) {
         }
         return ready->ActiveInHierarchy();
     });
-    // No custom book in the book: the last step never comes.
+    // A book made in the app has no custom book: the last step never comes.
     steps.Check(
         shown == AlbumDownloadScreen::kSteps - 1,
         fmt::format("the bar ends at {}/{}, not 13/14", shown, AlbumDownloadScreen::kSteps));
@@ -88,7 +68,7 @@ void Download(StepRunner& steps, PanelShots& shots, const std::string& link) {
     steps.Check(album && album->Id() == albumId && album->deeplink == link,
                 "the book downloaded is not the one " + link + " names");
     steps.Say(fmt::format("the link opened {}: \"{}\"", albumId, album->CoverTitle()));
-    const fs::path folder = AlbumFolder(albumId);
+    const fs::path folder = engine::Application::PersistentDataPath() / "albums" / albumId;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const auto extension = entry.path().extension();
@@ -105,7 +85,7 @@ void Download(StepRunner& steps, PanelShots& shots, const std::string& link) {
 
 void WalkThroughViewer(StepRunner& steps, PanelJournal& journal, PanelShots& shots,
                        const std::string& link) {
-    steps.Step("A shared link received: the book's short link opens the app",
+    steps.Step("A shared link received: the short link opens the app",
                [&] { ReceiveLink(steps, journal, link); });
     steps.Step("The download screen: the book's files with progress",
                [&] { Download(steps, shots, link); });

@@ -1,8 +1,8 @@
 #pragma once
-// The viewer's path on the loaded "Main" scene: a book's short link arrives
-// as the platform's received link (as a tap on it would hand it over), the
-// app starts again with it and the download screen fetches the book's files
-// from the backend, printing each step of its progress bar.
+// The viewer's path on the loaded "Main" scene: the short link it was sent
+// arrives as the platform's received link (as a tap on it would hand it
+// over), the app starts again with it and the download screen fetches the
+// album's files from the backend, printing each step of its progress bar.
 #include <string>
 
 #include "apps/quillora/panel_journal.h"
@@ -11,7 +11,7 @@
 
 namespace quillora {
 
-// Opens `link`. Watches the panels again when the received link restarts the scene.
+// Watches the panels again when the received link restarts the scene.
 void WalkThroughViewer(StepRunner& steps, PanelJournal& journal, PanelShots& shots,
                        const std::string& link);
 
