@@ -158,6 +158,7 @@ void SwapPages(StepRunner& steps, PanelShots& shots) {
     auto* review = ReviewGallery::Instance();
     steps.Check(review != nullptr, "there is no page review");
     const auto before = review->GetPageAssets();
+    steps.Check(before.size() == kPages, fmt::format("the review holds {} pages", before.size()));
     steps.Tap("PageReview/Page2");
     steps.Check(scenes::FindControl("PageReview/Page2/TapMark")->ActiveSelf(),
                 "page 2 is not marked after a tap");
@@ -188,7 +189,7 @@ void DesignCover(StepRunner& steps, PanelShots& shots) {
     steps.ExpectShown({"Menu", "SelectMemory", "PageReview", "CoverDesign", "SelectPhoto"});
     const auto rows = AlbumRows(steps, "SelectPhoto");
     shots.Take("SelectPhoto/Albums");
-    // The second album's photos are landscapes, as a cover is.
+    // From the second album: the sample gallery's landscapes, as a cover is.
     auto& row = *rows[std::min<std::size_t>(1, rows.size() - 1)];
     const auto cells = OpenAlbum(steps, "SelectPhoto", row);
     const std::string photo = Describe(*cells[0]->AssetInfo());
@@ -292,8 +293,9 @@ void ShareFromLibrary(StepRunner& steps, PanelShots& shots, const std::string& l
         return tile && tile->GetParts().rawImage->Texture();
     });
     shots.Take("Library/Book");
-    const std::string title = tile->Album()->CoverTitle();
-    steps.TapOn(*tile->GetObject()->FindChild("Share"), "Library/" + title + "/Share");
+    auto* share = tile->GetObject()->FindChild("Share");
+    steps.Check(share != nullptr, "the book's tile has no Share button");
+    steps.TapOn(*share, "Library/" + tile->Album()->CoverTitle() + "/Share");
     steps.ExpectShown({"Menu", "Library", "ShareAlbum"});
     auto* albums = AlbumManager::Instance();
     steps.Check(albums->AlbumTemp() && albums->AlbumTemp()->deeplink == link,

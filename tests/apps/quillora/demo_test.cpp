@@ -226,7 +226,7 @@ TEST_F(DemoRunTest, TheCreatorsBookIsOpenedOnTheViewersPhoneThroughTheEmbeddedBa
     EXPECT_TRUE(Printed("the gallery's albums: Camera (9), Holidays (5), Screenshots (2)"));
     EXPECT_TRUE(Printed("tap SelectMemory/Holidays (5)/sunset.mp4 (video, 00:04)"));
     EXPECT_TRUE(Printed("picked: \"12 of 12\", \"9 photos | 3 videos\""));
-    EXPECT_TRUE(Printed("page 2 now shows market.jpg, page 11 IMG_0100.jpg"));
+    EXPECT_TRUE(Printed("page 2 now shows sunset.mp4 (video, 00:04), page 11 IMG_0100.jpg"));
     EXPECT_TRUE(Printed("the cover: \"Summer by the sea\" on black with market.jpg"));
     EXPECT_EQ(Steps("  pages made "),
               "0/12 1/12 2/12 3/12 4/12 5/12 6/12 7/12 8/12 9/12 10/12 "
@@ -256,8 +256,8 @@ TEST_F(DemoRunTest, TheCreatorsBookIsOpenedOnTheViewersPhoneThroughTheEmbeddedBa
                                   std::regex(R"(the link opened ([\w-]+): "Summer by the sea")")));
     const std::string book = opened[1].str();
     EXPECT_TRUE(Printed("albums/" + book + " holds 13 files; the record kept beside them: yes"));
-    EXPECT_TRUE(fs::is_regular_file(out / "viewer" / "device" / "albums" / book / "3.mp4"))
-        << "page 3 is a video";
+    EXPECT_TRUE(fs::is_regular_file(out / "viewer" / "device" / "albums" / book / "2.mp4"))
+        << "the video swapped onto page 2";
     EXPECT_TRUE(Printed("  creator: steps: 15 of 15 passed\n"));
     EXPECT_TRUE(Printed("  viewer: steps: 4 of 4 passed\n"));
     EXPECT_TRUE(Printed("  every step passed\n"));
