@@ -69,8 +69,8 @@ std::optional<std::filesystem::path> PostgresCluster::BinaryFolder() {
     return std::max_element(found.begin(), found.end())->second;
 }
 
-PostgresCluster::PostgresCluster() {
-    _started = Start();
+PostgresCluster::PostgresCluster(ClusterDurability durability) {
+    _started = Start(durability);
 }
 
 PostgresCluster::~PostgresCluster() {
@@ -85,7 +85,7 @@ std::string PostgresCluster::Url() const {
            kDatabase;
 }
 
-bool PostgresCluster::Start() {
+bool PostgresCluster::Start(ClusterDurability durability) {
     auto bin = BinaryFolder();
     if (!bin) {
         _error = "PostgreSQL is not installed (no /usr/lib/postgresql/<version>/bin/initdb)";
@@ -116,9 +116,9 @@ bool PostgresCluster::Start() {
     }
     for (int attempt = 0; attempt < 3 && !_running; ++attempt) {
         _port = FreeLoopbackPort();
-        // Durability is the production server's business; a test's cluster is thrown away.
         std::string options = "-p " + std::to_string(_port) + " -k " + _folder.string() +
-                              " -c listen_addresses=127.0.0.1 -c fsync=off";
+                              " -c listen_addresses=127.0.0.1";
+        if (durability == ClusterDurability::ThrownAway) options += " -c fsync=off";
         _running = Run(_bin / "pg_ctl", {"-D", data, "-l", (_folder / "server.log").string(), "-o",
                                          options, "-w", "-t", "60", "start"});
     }

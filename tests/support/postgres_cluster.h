@@ -15,13 +15,18 @@
 
 namespace testing_support {
 
+enum class ClusterDurability {
+    ThrownAway,     // no flush to disk: a test's data dies with it anyway
+    AsInProduction  // every commit flushed, for measurements that compare engines
+};
+
 class PostgresCluster {
   public:
     // The newest /usr/lib/postgresql/<version>/bin holding initdb and pg_ctl.
     static std::optional<std::filesystem::path> BinaryFolder();
     static bool Installed() { return BinaryFolder().has_value(); }
 
-    PostgresCluster();
+    explicit PostgresCluster(ClusterDurability durability = ClusterDurability::ThrownAway);
     ~PostgresCluster();
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
@@ -36,7 +41,7 @@ class PostgresCluster {
     const std::filesystem::path& SocketFolder() const { return _folder; }
 
   private:
-    bool Start();
+    bool Start(ClusterDurability durability);
     // Runs a program (no shell) as the server's user, its output into the log; true on exit 0.
     bool Run(const std::filesystem::path& program, const std::vector<std::string>& arguments);
     std::string LogTail() const;
