@@ -65,6 +65,15 @@ void FirstStart(StepRunner& steps, const PanelJournal& journal) {
                 "FirstStart is still set after the first start");
 }
 
+void WaitSignedIn(StepRunner& steps, const DemoUser& user) {
+    steps.WaitFor("signed in", [] { return AuthManager::IsRecentLogin(); });
+    steps.Check(AuthManager::UserName() == user.name && AuthManager::UserEmail() == user.email,
+                fmt::format("signed in as {} <{}>, not {} <{}>", AuthManager::UserName(),
+                            AuthManager::UserEmail(), user.name, user.email));
+    steps.Say(
+        fmt::format("signed in as {} <{}>", AuthManager::UserName(), AuthManager::UserEmail()));
+}
+
 // The tutorial's demo button. It does not open the download screen yet, so
 // the demo reads the album's record itself, signed out, the way that screen
 // does, and shows what a viewer would get.
@@ -100,25 +109,6 @@ void Tutorial(StepRunner& steps, bool demoAlbumOnBackend) {
                           album->CoverTitle(), pages, album->IsAlbumSupported() ? "yes" : "no"));
     steps.Check(pages == 12 && album->IsAlbumSupported(),
                 "the demo album's record is not a complete album of this build");
-}
-
-void WaitSignedIn(StepRunner& steps, const DemoUser& user) {
-    steps.WaitFor("signed in", [] { return AuthManager::IsRecentLogin(); });
-    steps.Check(AuthManager::UserName() == user.name && AuthManager::UserEmail() == user.email,
-                fmt::format("signed in as {} <{}>, not {} <{}>", AuthManager::UserName(),
-                            AuthManager::UserEmail(), user.name, user.email));
-    steps.Say(
-        fmt::format("signed in as {} <{}>", AuthManager::UserName(), AuthManager::UserEmail()));
-}
-
-void CreateAccount(StepRunner& steps, const DemoUser& user) {
-    steps.Type("CreateAccount/Name", user.name);
-    steps.Type("CreateAccount/Email", user.email);
-    steps.Type("CreateAccount/Password", user.password, true);
-    steps.Tap("CreateAccount/Terms");
-    steps.Tap("CreateAccount/Create");
-    WaitSignedIn(steps, user);
-    steps.ExpectShown({"Menu"});
 }
 
 void MyAccount(StepRunner& steps, const DemoUser& user) {
@@ -213,12 +203,22 @@ void SecondStart(StepRunner& steps, PanelJournal& journal, const DemoUser& user)
 
 }  // namespace
 
+void SignUp(StepRunner& steps, const DemoUser& user) {
+    steps.Type("CreateAccount/Name", user.name);
+    steps.Type("CreateAccount/Email", user.email);
+    steps.Type("CreateAccount/Password", user.password, true);
+    steps.Tap("CreateAccount/Terms");
+    steps.Tap("CreateAccount/Create");
+    WaitSignedIn(steps, user);
+    steps.ExpectShown({"Menu"});
+}
+
 void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, DemoUser user,
                         bool demoAlbumOnBackend) {
     steps.Step("First start: splash, menu and tutorial, the demo album unpacked",
                [&] { FirstStart(steps, journal); });
     steps.Step("Tutorial: the demo book", [&] { Tutorial(steps, demoAlbumOnBackend); });
-    steps.Step("Account creation", [&] { CreateAccount(steps, user); });
+    steps.Step("Account creation", [&] { SignUp(steps, user); });
     steps.Step("My account and its album counter", [&] { MyAccount(steps, user); });
     steps.Step("Account edit: a fuller name", [&] { EditName(steps, user); });
     steps.Step("Sign-out", [&] { SignOut(steps); });

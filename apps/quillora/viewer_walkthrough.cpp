@@ -4,14 +4,12 @@
 
 #include <cmath>
 #include <filesystem>
-#include <optional>
 
 #include "platform/backend/dynamic_links.h"
 #include "platform/engine/application.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/ui/rect_transform.h"
-#include "quillora/app/dynamic_link_manager.h"
 #include "quillora/app/master_view.h"
 #include "quillora/library/album_download_screen.h"
 #include "quillora/library/view_load_deeplink.h"
@@ -33,20 +31,8 @@ int ProgressSteps() {
         std::lround(fill->Width() / scenes::kProgressWidth * AlbumDownloadScreen::kSteps));
 }
 
-// The publisher's short link, as a viewer would get it in a message.
-std::string ShortLink(StepRunner& steps) {
-    std::optional<std::string> link;
-    DynamicLinkManager::MakeDynamicLinkForAlbum(kDemoAlbumId,
-                                                [&](const std::string& url) { link = url; });
-    steps.WaitFor("the album's short link", [&] { return link.has_value(); });
-    steps.Check(!link->empty(),
-                "the short-link service made no link for " + std::string(kDemoAlbumId));
-    return *link;
-}
-
-void ReceiveLink(StepRunner& steps, PanelJournal& journal) {
-    const std::string link = ShortLink(steps);
-    steps.Say("the demo album's short link: " + link);
+void ReceiveLink(StepRunner& steps, PanelJournal& journal, const std::string& link) {
+    steps.Say("the short link it was sent: " + link);
     // This device unpacked the demo album at its first start; a viewer's phone
     // that gets the link holds none of it, so the files go and come from the
     // backend.
@@ -100,9 +86,10 @@ void Download(StepRunner& steps, PanelShots& shots) {
 
 }  // namespace
 
-void WalkThroughViewer(StepRunner& steps, PanelJournal& journal, PanelShots& shots) {
-    steps.Step("A shared link received: the demo album's short link opens the app",
-               [&] { ReceiveLink(steps, journal); });
+void WalkThroughViewer(StepRunner& steps, PanelJournal& journal, PanelShots& shots,
+                       const std::string& link) {
+    steps.Step("A shared link received: the short link opens the app",
+               [&] { ReceiveLink(steps, journal, link); });
     steps.Step("The download screen: the album's files with progress",
                [&] { Download(steps, shots); });
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The viewer's path on the loaded "Main" scene: the short link of the demo
-// album arrives as the platform's received link (as a tap on it would hand
-// it over), the app starts again with it and the download screen fetches the
+// The viewer's path on the loaded "Main" scene: the short link it was sent
+// arrives as the platform's received link (as a tap on it would hand it
+// over), the app starts again with it and the download screen fetches the
 // album's files from the backend, printing each step of its progress bar.
+#include <string>
+
 #include "apps/quillora/panel_journal.h"
 #include "apps/quillora/panel_shots.h"
 #include "apps/quillora/step_runner.h"
@@ -10,6 +12,7 @@
 namespace quillora {
 
 // Watches the panels again when the received link restarts the scene.
-void WalkThroughViewer(StepRunner& steps, PanelJournal& journal, PanelShots& shots);
+void WalkThroughViewer(StepRunner& steps, PanelJournal& journal, PanelShots& shots,
+                       const std::string& link);
 
 }  // namespace quillora

@@ -1,5 +1,6 @@
 #include "apps/quillora/demo.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,13 +8,15 @@
 #include <regex>
 #include <sstream>
 
+#include "apps/quillora/child_process.h"
+#include "apps/quillora/demo_report.h"
+#include "apps/quillora/device_record.h"
 #include "apps/quillora/frame_pump.h"
 #include "apps/quillora/panel_journal.h"
 #include "apps/quillora/step_runner.h"
 #include "platform/engine/image_codec.h"
 #include "platform/engine/settings.h"
-#include "platform/engine/virtual_clock.h"
-#include "quillora/core/firebase_initialize.h"
+#include "server/preview_page.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_scene.h"
 
@@ -26,9 +29,10 @@ using Lines = std::vector<std::string>;
 TEST(DemoOptionsTest, ReadsEveryOptionAndRefusesBadInput) {
     DemoOptions options;
     EXPECT_EQ(ParseDemoOptions({"--out", "o", "--fps", "30", "--settings", "a.json", "--seed", "s",
-                                "--real-time", "--log"},
+                                "--real-time", "--log", "--deadline", "90"},
                                options),
               std::nullopt);
+    EXPECT_EQ(options.deadline, std::chrono::seconds(90));
     EXPECT_EQ(options.outFolder, "o");
     EXPECT_EQ(options.framesPerSecond, 30);
     EXPECT_EQ(options.settingsFile, "a.json");
@@ -46,6 +50,7 @@ TEST(DemoOptionsTest, ReadsEveryOptionAndRefusesBadInput) {
         {{"--fps", "12x"}, "--fps needs a whole number from 1 to 1000, not \"12x\""},
         {{"--fps", "1001"}, "--fps needs a whole number from 1 to 1000, not \"1001\""},
         {{"--frames", "5"}, "unknown option --frames"},
+        {{"--deadline", "0"}, "--deadline needs whole seconds from 1 to 86400, not \"0\""},
     };
     for (const auto& c : bad) {
         DemoOptions untouched;
@@ -55,13 +60,21 @@ TEST(DemoOptionsTest, ReadsEveryOptionAndRefusesBadInput) {
 
 class DemoRunTest : public ::testing::Test {
   protected:
-    DemoRunTest() { FirebaseInitialize::ResetForTesting(); }
-    ~DemoRunTest() override { FirebaseInitialize::ResetForTesting(); }
+    DemoRunTest() {
+        // The phones are processes of the built app; under a sanitizer they
+        // need what the app's own process tests give theirs.
+        setenv(
+            "LSAN_OPTIONS",
+            (std::string("suppressions=") + CHILD_LSAN_SUPPRESSIONS + ":intercept_tls_get_addr=0")
+                .c_str(),
+            1);
+        setenv("TSAN_OPTIONS", (std::string("suppressions=") + CHILD_TSAN_SUPPRESSIONS).c_str(), 1);
+    }
 
     int Run(DemoOptions options) {
         options.outFolder = out;
-        return RunDemo(options, std::make_unique<engine::VirtualClock>(options.framesPerSecond),
-                       printed);
+        options.program = QUILLORA_BINARY;
+        return RunDemo(options, printed);
     }
     Lines PrintedLines() const {
         Lines lines;
@@ -69,13 +82,16 @@ class DemoRunTest : public ::testing::Test {
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
-    // "shown Menu", "hidden Splash", ... in the order printed.
-    Lines PanelSequence() const {
+    // "shown Menu", "hidden Splash", ... in the order printed, between the
+    // heading of a phone and the next one.
+    Lines PanelSequence(const std::string& phone) const {
         static const std::regex kPanelLine(R"(^ +\d+\.\d\d s  (shown|hidden) +(\w+)$)");
         Lines sequence;
+        bool inside = false;
         for (const auto& line : PrintedLines()) {
+            if (line.starts_with("== ")) inside = line.starts_with("== The " + phone + "'s phone");
             std::smatch match;
-            if (std::regex_match(line, match, kPanelLine)) {
+            if (inside && std::regex_match(line, match, kPanelLine)) {
                 sequence.push_back(match[1].str() + " " + match[2].str());
             }
         }
@@ -84,80 +100,104 @@ class DemoRunTest : public ::testing::Test {
     bool Printed(const std::string& text) const {
         return printed.str().find(text) != std::string::npos;
     }
+    static std::string Text(const fs::path& file) {
+        std::ifstream in(file);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
 
-    testing_support::TestScene scene;
     testing_support::TempDir dir;
     fs::path out = dir.Path() / "out";
     std::ostringstream printed;
 };
 
-TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
+TEST_F(DemoRunTest, TwoPhonesShareTheDemoAlbumThroughTheEmbeddedBackend) {
     // What an earlier run left goes; the folder is the demo's own.
-    fs::create_directories(out / "device" / "albums" / "demo_album2");
+    fs::create_directories(out / "creator" / "device" / "albums" / "demo_album2");
     std::ofstream(out / ".quillora-demo") << "x";
     std::ofstream(out / "stale.txt") << "x";
 
     ASSERT_EQ(Run({}), 0) << printed.str();
 
-    EXPECT_EQ(PanelSequence(), (Lines{
-                                   // First start: menu and tutorial over the splash; the
-                                   // signed-out navigator opens create-account under the
-                                   // tutorial; the splash goes once the album is unpacked.
-                                   "shown Splash",
-                                   "shown Menu",
-                                   "shown Tutorial",
-                                   "shown CreateAccount",
-                                   "hidden Splash",
-                                   // The demo button.
-                                   "hidden Tutorial",
-                                   // The sign-in report of the new account.
-                                   "shown Menu",
-                                   "hidden Splash",
-                                   "hidden CreateAccount",
-                                   "shown MyAccount",
-                                   // Log out: the sign-out report, then the panel.
-                                   "shown Menu",
-                                   "hidden Splash",
-                                   "shown LogOut",
-                                   "shown CreateAccount",
-                                   // Facebook: the development login page, backed out of.
-                                   "shown DevLogin",
-                                   "hidden DevLogin",
-                                   // Sign in with e-mail: create-account stays under
-                                   // the login panel.
-                                   "hidden LogOut",
-                                   "hidden MyAccount",
-                                   "shown Login",
-                                   "shown Menu",
-                                   "hidden Splash",
-                                   "hidden CreateAccount",
-                                   "hidden Login",
-                                   // Second start, signed in.
-                                   "shown Splash",
-                                   "shown Menu",
-                                   "hidden Splash",
-                                   // The shared link starts the app again and opens
-                                   // the download screen over the menu.
-                                   "shown Splash",
-                                   "hidden Splash",
-                                   "shown Menu",
-                                   "shown LoadDeeplink",
-                               }))
+    EXPECT_EQ(PanelSequence("creator"), (Lines{
+                                            // First start: menu and tutorial over the splash;
+                                            // the signed-out navigator opens create-account
+                                            // under the tutorial; the splash goes once the
+                                            // album is unpacked.
+                                            "shown Splash",
+                                            "shown Menu",
+                                            "shown Tutorial",
+                                            "shown CreateAccount",
+                                            "hidden Splash",
+                                            // The demo button.
+                                            "hidden Tutorial",
+                                            // The sign-in report of the new account.
+                                            "shown Menu",
+                                            "hidden Splash",
+                                            "hidden CreateAccount",
+                                            "shown MyAccount",
+                                            // Log out: the sign-out report, then the panel.
+                                            "shown Menu",
+                                            "hidden Splash",
+                                            "shown LogOut",
+                                            "shown CreateAccount",
+                                            // Facebook: the development login page, backed out
+                                            // of.
+                                            "shown DevLogin",
+                                            "hidden DevLogin",
+                                            // Sign in with e-mail: create-account stays under
+                                            // the login panel.
+                                            "hidden LogOut",
+                                            "hidden MyAccount",
+                                            "shown Login",
+                                            "shown Menu",
+                                            "hidden Splash",
+                                            "hidden CreateAccount",
+                                            "hidden Login",
+                                            // Second start, signed in.
+                                            "shown Splash",
+                                            "shown Menu",
+                                            "hidden Splash",
+                                        }))
+        << printed.str();
+    EXPECT_EQ(PanelSequence("viewer"), (Lines{
+                                           "shown Splash",
+                                           "shown Menu",
+                                           "shown Tutorial",
+                                           "shown CreateAccount",
+                                           "hidden Splash",
+                                           // Skipped; the viewer makes an account.
+                                           "hidden Tutorial",
+                                           "shown Menu",
+                                           "hidden Splash",
+                                           "hidden CreateAccount",
+                                           // The link starts the app again and opens the
+                                           // download screen over the menu.
+                                           "shown Splash",
+                                           "hidden Splash",
+                                           "shown Menu",
+                                           "shown LoadDeeplink",
+                                       }))
         << printed.str();
     EXPECT_TRUE(Printed("Demo album: seeded albums/demo_album2 with 13 files"));
     EXPECT_TRUE(Printed("splash gone 1.00 s later"));
-    EXPECT_TRUE(Printed("the demo album demo_album2 is opened"));
     EXPECT_TRUE(
         Printed("its record: \"Our Summer\", 12 pages with download addresses, supported: yes"));
-    EXPECT_TRUE(Printed("my account: \"Rosa\", \"rosa@example.test\", \"Quilloras: 0\""));
     EXPECT_TRUE(Printed("type 20 characters into CreateAccount/Password"));
     EXPECT_TRUE(Printed("my account: the name is now \"Rosa Ortiz\""));
     EXPECT_TRUE(Printed("a wrong password: the login panel marks it and stays"));
     EXPECT_TRUE(Printed("signed in as Rosa Ortiz <rosa@example.test>"));
-    EXPECT_TRUE(Printed(
-        "the development login page offers this device's own identity; the user backs out"));
-    // The viewer's link: every file fetched, each step of the bar printed.
-    EXPECT_TRUE(Printed("a tap on the link: the platform hands it to the app"));
+    EXPECT_TRUE(Printed("signed in as Sam <sam@example.test>"));
+
+    // The creator's link is what the viewer opens; its web page is photographed.
+    static const std::regex kShared(R"(the short link to send to the viewer: (\S+))");
+    std::smatch shared;
+    const std::string all = printed.str();
+    ASSERT_TRUE(std::regex_search(all, shared, kShared)) << all;
+    const std::string link = shared[1].str();
+    EXPECT_TRUE(Printed("the short link it was sent: " + link + "\n"));
+    EXPECT_TRUE(Printed("The link's web page, as a browser shows it: link-page.png"));
     std::string progress;
     for (const auto& line : PrintedLines()) {
         if (line.starts_with("  progress ")) progress += line.substr(11) + " ";
@@ -165,48 +205,56 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
     EXPECT_EQ(progress,
               "0/14 1/14 2/14 3/14 4/14 5/14 6/14 7/14 8/14 9/14 10/14 11/14 12/14 13/14 ");
     EXPECT_TRUE(Printed("albums/demo_album2 holds 13 files; the record kept beside them: yes"));
-    EXPECT_TRUE(fs::is_regular_file(out / "device" / "albums" / "demo_album2" / "3.mp4"));
-    EXPECT_TRUE(Printed("steps: 11 of 11 passed"));
+    EXPECT_TRUE(
+        fs::is_regular_file(out / "viewer" / "device" / "albums" / "demo_album2" / "3.mp4"));
+    EXPECT_TRUE(Printed("  creator: steps: 10 of 10 passed\n"));
+    EXPECT_TRUE(Printed("  viewer: steps: 4 of 4 passed\n"));
+    EXPECT_TRUE(Printed("  every step passed\n"));
 
-    // A screenshot at each change of the shown panels, and of each form before it is sent.
-    Lines shots;
-    for (const auto& line : PrintedLines()) {
-        if (line.starts_with("  shot ")) shots.push_back(line.substr(7));
+    // The report names each step and only pictures that are there.
+    std::string error;
+    const auto creator = ReadDeviceRecord(out / "creator" / "record.json", error);
+    const auto viewer = ReadDeviceRecord(out / "viewer" / "record.json", error);
+    ASSERT_TRUE(creator && viewer) << error;
+    EXPECT_EQ(creator->link, link);
+    EXPECT_GT(viewer->bytesDown, 500'000u) << "the album's files came over the network";
+    EXPECT_GT(creator->bytesUp, 0u);
+    EXPECT_GT(viewer->frames, 0);
+    const std::string html = Text(out / "report.html");
+    for (const auto* device : {&*creator, &*viewer}) {
+        for (const auto& step : device->steps) {
+            EXPECT_NE(html.find(server::EscapeHtml(step.result.title)), std::string::npos)
+                << step.result.title;
+        }
     }
-    ASSERT_EQ(shots.size(), 23u);
-    EXPECT_EQ(shots.front(), "shots/01-splash.png");
-    EXPECT_EQ(shots[5], "shots/06-create-account-terms.png");
-    EXPECT_EQ(shots[8], "shots/09-my-account-save.png");
-    EXPECT_EQ(shots[10], "shots/11-dev-login.png");
-    EXPECT_EQ(shots[13], "shots/14-login-sign-in.png");
-    EXPECT_EQ(shots[21], "shots/22-load-deeplink-progress.png");
-    EXPECT_EQ(shots[22], "shots/23-load-deeplink-ready.png");
-    for (const auto& shot : shots) {
-        EXPECT_TRUE(Printed("    " + shot + "\n")) << "listed in the summary";
-        std::ifstream in(out / shot, std::ios::binary);
+    EXPECT_NE(html.find("Every step passed"), std::string::npos);
+    static const std::regex kSource(R"(src="([^"]+)\")");
+    int pictures = 0;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), kSource);
+         it != std::sregex_iterator(); ++it, ++pictures) {
+        const fs::path picture = out / (*it)[1].str();
+        std::ifstream in(picture, std::ios::binary);
         std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in), {}};
         engine::PixelImage image;
-        std::string error;
-        ASSERT_TRUE(engine::DecodeImage(png, image, error)) << shot << ": " << error;
-        EXPECT_EQ(image.width, 1080);
-        EXPECT_EQ(image.height, 1920);
+        EXPECT_TRUE(engine::DecodeImage(png, image, error)) << picture << ": " << error;
     }
+    EXPECT_EQ(pictures, 31) << "18 + 12 screenshots and the link's page";
+    EXPECT_THAT(viewer->steps[3].shots,
+                ::testing::IsSupersetOf(
+                    {"shots/11-load-deeplink-progress.png", "shots/12-load-deeplink-ready.png"}))
+        << "each step lists the screenshots taken during it";
 
     EXPECT_FALSE(fs::exists(out / "stale.txt"));
-    EXPECT_TRUE(fs::is_regular_file(out / "device" / "albums" / "demo_album2" / "12.jpg"))
+    EXPECT_TRUE(
+        fs::is_regular_file(out / "creator" / "device" / "albums" / "demo_album2" / "12.jpg"))
         << "the demo album is unpacked although an earlier run had made its folder";
-    auto text = [](const fs::path& file) {
-        std::ifstream in(file);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    };
-    const std::string apiKey = text(out / "backend" / "api-key");
+    const std::string apiKey = Text(out / "backend" / "api-key");
     ASSERT_FALSE(apiKey.empty());
-    for (const char* log : {"quillora.log", "backend.log", "report.txt"}) {
-        EXPECT_EQ(text(out / log).find(apiKey), std::string::npos) << log;
+    for (const char* file : {"creator/quillora.log", "viewer/quillora.log", "backend.log",
+                             "report.txt", "report.html", "creator/record.json"}) {
+        EXPECT_EQ(Text(out / file).find(apiKey), std::string::npos) << file;
     }
-    EXPECT_EQ(text(out / "report.txt"), printed.str());
+    EXPECT_EQ(Text(out / "report.txt"), printed.str());
     EXPECT_EQ(engine::Settings::Current().backend.baseUrl, "") << "the loaded settings are back";
 }
 
@@ -252,6 +300,10 @@ TEST(StepRunnerTest, AFailedStepSaysWhyAndTheStepsAfterItAreSkipped) {
     PanelJournal journal(printed);
     StepRunner steps(pump, journal, printed, 60);
     bool reached = false;
+    Lines watched;
+    steps.SetStepWatch(
+        [&] { watched.push_back("began"); },
+        [&](const StepRunner::Result& result) { watched.push_back("ended " + result.title); });
 
     steps.Step("Waits in vain", [&] {
         steps.WaitFor(
@@ -268,6 +320,88 @@ TEST(StepRunnerTest, AFailedStepSaysWhyAndTheStepsAfterItAreSkipped) {
     EXPECT_EQ(steps.Results()[1].outcome, StepRunner::Result::Outcome::Skipped);
     EXPECT_NE(printed.str().find("FAILED: the moon"), std::string::npos);
     EXPECT_EQ(printed.str().find("Taps a missing button"), std::string::npos);
+    EXPECT_EQ(watched, (Lines{"began", "ended Waits in vain", "ended Taps a missing button"}))
+        << "a skipped step never begins";
+}
+
+TEST(ChildProcessTest, RelaysLinesAndTellsHowTheChildEnded) {
+    const auto environment = CurrentEnvironment();
+    const struct {
+        const char* name;
+        Lines argv;
+        ChildOutcome::Kind kind;
+        std::string text;
+        Lines lines;
+    } cases[] = {
+        {"an exit code, both streams",
+         {"/bin/sh", "-c", "echo one; echo two >&2; printf three; exit 3"},
+         ChildOutcome::Kind::Exited,
+         "exited with 3",
+         {"one", "two", "three"}},
+        {"a crash",
+         {"/bin/sh", "-c", "echo partial; kill -SEGV $$"},
+         ChildOutcome::Kind::Crashed,
+         "crashed (signal 11, Segmentation fault)",
+         {"partial"}},
+        {"a hang",
+         {"/bin/sh", "-c", "echo waiting; exec sleep 600"},
+         ChildOutcome::Kind::TimedOut,
+         "did not finish within 0.3 s and was stopped",
+         {"waiting"}},
+        {"a hang with its output closed",
+         {"/bin/sh", "-c", "exec sleep 600 >&- 2>&-"},
+         ChildOutcome::Kind::TimedOut,
+         "did not finish within 0.3 s and was stopped",
+         {}},
+        {"no such program",
+         {"/nonexistent/quillora"},
+         ChildOutcome::Kind::NotStarted,
+         "did not start: /nonexistent/quillora: No such file or directory",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lines lines;
+        const auto ended = RunChildProcess(c.argv, environment, std::chrono::milliseconds(300),
+                                           [&](const std::string& line) { lines.push_back(line); });
+        EXPECT_EQ(ended.kind, c.kind);
+        EXPECT_EQ(ended.text, c.text);
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+TEST(DemoReportTest, EscapesEveryValueAndRecordsKeepTheirFilesInTheirFolder) {
+    DeviceRecord record;
+    record.role = "creator";
+    record.link = "http://127.0.0.1:1/l/x?a=1&b=<2>";
+    record.steps.push_back({{"Sign-in as <b>Rosa</b>", StepRunner::Result::Outcome::Failed,
+                             "expected \"Menu\" & more"},
+                            {"  typed <script>alert(1)</script>"},
+                            {"shots/01-a\"onerror=\"x.png"}});
+    testing_support::TempDir dir;
+    ASSERT_EQ(WriteDeviceRecord(record, dir.Path() / "record.json"), std::nullopt);
+    std::string error;
+    const auto read = ReadDeviceRecord(dir.Path() / "record.json", error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->steps[0].lines, record.steps[0].lines);
+
+    DemoReport report;
+    report.devices = {*read};
+    report.link = read->link;
+    const std::string html = ReportHtml(report);
+    for (const char* raw : {"<b>", "<script>", "onerror=\"", "b=<2>"}) {
+        EXPECT_EQ(html.find(raw), std::string::npos) << raw;
+    }
+    EXPECT_NE(html.find("Sign-in as &lt;b&gt;Rosa&lt;/b&gt;"), std::string::npos);
+    EXPECT_NE(html.find("expected &quot;Menu&quot; &amp; more"), std::string::npos);
+    EXPECT_NE(html.find("The run failed"), std::string::npos);
+
+    for (const char* outside : {"../../etc/passwd", "/etc/passwd"}) {
+        record.steps[0].shots = {outside};
+        ASSERT_EQ(WriteDeviceRecord(record, dir.Path() / "record.json"), std::nullopt);
+        EXPECT_FALSE(ReadDeviceRecord(dir.Path() / "record.json", error)) << outside;
+        EXPECT_NE(error.find("a screenshot outside the device's folder"), std::string::npos);
+    }
 }
 
 }  // namespace
