@@ -96,6 +96,10 @@ std::int64_t PostgresResult::Affected() const {
     return value;
 }
 
+std::string PostgresResult::Command() const {
+    return _result ? PQcmdStatus(_result) : "";
+}
+
 std::unique_ptr<PostgresConnection> PostgresConnection::Connect(const std::string& url,
                                                                 std::string* error) {
     pg_conn* connection = PQconnectdb(url.c_str());

@@ -38,6 +38,8 @@ class PostgresResult {
     std::int64_t Int(int row, int column) const;
     // Rows the statement inserted, updated or deleted.
     std::int64_t Affected() const;
+    // What the server says it did: "COMMIT", or "ROLLBACK" for a COMMIT of a failed transaction.
+    std::string Command() const;
 
   private:
     pg_result* _result = nullptr;

@@ -80,6 +80,11 @@ PostgresCluster::~PostgresCluster() {
     if (!_folder.empty()) std::filesystem::remove_all(_folder, ec);
 }
 
+bool PostgresCluster::Restart() {
+    return _running && Run(_bin / "pg_ctl", {"-D", (_folder / "data").string(), "-m", "fast", "-w",
+                                             "-t", "60", "restart"});
+}
+
 std::string PostgresCluster::Url() const {
     return std::string("postgres://") + kUser + "@127.0.0.1:" + std::to_string(_port) + "/" +
            kDatabase;

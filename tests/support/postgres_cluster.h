@@ -32,6 +32,8 @@ class PostgresCluster {
     PostgresCluster& operator=(const PostgresCluster&) = delete;
 
     bool Started() const { return _started; }
+    // Stops the server (its clients' connections drop) and starts it again on the same port.
+    bool Restart();
     // Why it did not start, with the end of the server's own output.
     const std::string& Error() const { return _error; }
 
