@@ -101,15 +101,15 @@ TEST_F(Deployment, WhatOneProcessWritesTheOtherServes) {
     const std::string idToken = ann.value("idToken", "");
     ASSERT_FALSE(idToken.empty()) << ann;
 
-    auto written = first->Put("/albums/a1.json?auth=" + idToken,
-                              R"({"title":"Trip","pages":{"0":{"image":"albums/a1/0.jpg"}}})",
-                              "application/json");
+    auto written =
+        first->Put("/albums/a1.json?auth=" + idToken,
+                   R"({"title":"Trip","cover":{"image":"albums/a1/0.jpg"}})", "application/json");
     ASSERT_TRUE(written);
     ASSERT_EQ(written->status, 200) << written->body;
     auto read = second->Get("/albums/a1.json");
     ASSERT_TRUE(read);
     EXPECT_EQ(json::parse(read->body),
-              json({{"title", "Trip"}, {"pages", {{"0", {{"image", "albums/a1/0.jpg"}}}}}}));
+              json({{"title", "Trip"}, {"cover", {{"image", "albums/a1/0.jpg"}}}}));
     std::string bobToken = SignUp(*second, apiKey, "bob@example.test");
     auto overwritten =
         second->Put("/albums/a1/title.json?auth=" + bobToken, R"("Mine")", "application/json");
