@@ -258,6 +258,28 @@ TEST_F(DemoRunTest, TwoPhonesShareTheDemoAlbumThroughTheEmbeddedBackend) {
     EXPECT_EQ(engine::Settings::Current().backend.baseUrl, "") << "the loaded settings are back";
 }
 
+TEST_F(DemoRunTest, APhoneThatBreaksDownFailsTheRunWithALineAndTheReportSaysSo) {
+    DemoOptions options;
+    options.outFolder = out;
+    options.program = dir.Path() / "phone.sh";
+    std::ofstream(options.program) << "#!/bin/sh\necho a phone that falls over\nkill -SEGV $$\n";
+    fs::permissions(options.program, fs::perms::owner_all);
+    EXPECT_EQ(RunDemo(options, printed), 1);
+    EXPECT_TRUE(Printed("a phone that falls over\n"));
+    EXPECT_TRUE(
+        Printed("quillora demo: the creator's phone crashed (signal 11, Segmentation fault)\n"))
+        << printed.str();
+    EXPECT_TRUE(Printed("quillora demo: the creator's phone left no record: no record "))
+        << printed.str();
+    EXPECT_TRUE(Printed("No short link came from the creator: the viewer has nothing to open"));
+    EXPECT_FALSE(Printed("The viewer's phone")) << "nothing to open, so not started";
+    EXPECT_TRUE(Printed("  the run failed\n"));
+    const std::string html = Text(out / "report.html");
+    EXPECT_NE(html.find("The run failed"), std::string::npos);
+    EXPECT_NE(html.find("The creator&#39;s phone crashed (signal 11, Segmentation fault)."),
+              std::string::npos);
+}
+
 TEST_F(DemoRunTest, RefusesWhatWouldLeaveTheRunHalfDone) {
     const struct {
         const char* name;
