@@ -12,6 +12,7 @@
 #include "apps/quillora/demo_report.h"
 #include "apps/quillora/device_record.h"
 #include "apps/quillora/frame_pump.h"
+#include "apps/quillora/link_page_shot.h"
 #include "apps/quillora/panel_journal.h"
 #include "apps/quillora/step_runner.h"
 #include "platform/engine/image_codec.h"
@@ -389,6 +390,25 @@ TEST(ChildProcessTest, RelaysLinesAndTellsHowTheChildEnded) {
         EXPECT_EQ(ended.kind, c.kind);
         EXPECT_EQ(ended.text, c.text);
         EXPECT_EQ(lines, c.lines);
+    }
+}
+
+TEST(LinkPageShotTest, ThePageIsTheServicesOwnWhateverDomainTheLinkWasMadeOn) {
+    const std::string service = "http://127.0.0.1:8787";
+    const struct {
+        std::string link;
+        std::optional<std::string> page;
+    } cases[] = {
+        {"http://127.0.0.1:8787/l/Ab3dE9", service + "/l/Ab3dE9"},
+        {"https://quillora.page.example/Ab3dE9?d=1", service + "/l/Ab3dE9"},
+        // Anything but a suffix of ours stays out of the address.
+        {"https://quillora.page.example/..", std::nullopt},
+        {"https://quillora.page.example/a%2Fb", std::nullopt},
+        {"https://quillora.page.example/", std::nullopt},
+        {"no link", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LinkPageAddress(c.link, service), c.page) << c.link;
     }
 }
 
