@@ -1,7 +1,9 @@
 #include "server/postgres_connection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 
@@ -38,7 +40,10 @@ Parameters ToParameters(const std::vector<SqlValue>& values) {
 PostgresResult::PostgresResult(pg_result* result, pg_conn* connection) : _result(result) {
     auto status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
-    const char* message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    // The primary message only: the server's detail lines quote the values of
+    // the row ("Key (email)=(...)"), which have no place in a log.
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* message = primary ? primary : PQerrorMessage(connection);
     _error = Trimmed(message && *message ? message : "the query failed");
     if (const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr) {
         _state = state;
@@ -94,6 +99,10 @@ std::int64_t PostgresResult::Affected() const {
     return value;
 }
 
+std::string PostgresResult::Command() const {
+    return _result ? PQcmdStatus(_result) : "";
+}
+
 std::unique_ptr<PostgresConnection> PostgresConnection::Connect(const std::string& url,
                                                                 std::string* error) {
     pg_conn* connection = PQconnectdb(url.c_str());
@@ -147,6 +156,25 @@ bool PostgresConnection::Reconnect() {
 
 bool PostgresConnection::Broken() const {
     return PQstatus(_connection) != CONNECTION_OK;
+}
+
+NotificationWait PostgresConnection::AwaitNotifications(int interrupt) {
+    for (;;) {
+        if (PQconsumeInput(_connection) == 0) return NotificationWait::Lost;
+        bool notified = false;
+        while (PGnotify* notification = PQnotifies(_connection)) {
+            notified = true;
+            PQfreemem(notification);
+        }
+        if (notified) return NotificationWait::Notified;
+        pollfd waits[2] = {{PQsocket(_connection), POLLIN, 0}, {interrupt, POLLIN, 0}};
+        if (waits[0].fd < 0) return NotificationWait::Lost;
+        if (::poll(waits, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return NotificationWait::Lost;
+        }
+        if (waits[1].revents != 0) return NotificationWait::Interrupted;
+    }
 }
 
 std::string RedactedDatabaseUrl(std::string_view url) {

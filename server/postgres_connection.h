@@ -38,12 +38,16 @@ class PostgresResult {
     std::int64_t Int(int row, int column) const;
     // Rows the statement inserted, updated or deleted.
     std::int64_t Affected() const;
+    // What the server says it did: "COMMIT", or "ROLLBACK" for a COMMIT of a failed transaction.
+    std::string Command() const;
 
   private:
     pg_result* _result = nullptr;
     std::string _error;
     std::string _state;  // SQLSTATE of a failure
 };
+
+enum class NotificationWait { Notified, Interrupted, Lost };
 
 class PostgresConnection {
   public:
@@ -66,6 +70,11 @@ class PostgresConnection {
     // address. Prepared statements are gone with the old one.
     bool Reconnect();
     bool Broken() const;
+
+    // After LISTEN on this connection: waits until a notification arrives (all
+    // that did are taken), `interrupt` (a file descriptor) becomes readable, or
+    // the connection is lost.
+    NotificationWait AwaitNotifications(int interrupt);
 
   private:
     explicit PostgresConnection(pg_conn* connection) : _connection(connection) {}

@@ -6,12 +6,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "server/sqlite_database.h"
+#include "server/database.h"
 
 namespace server {
 
@@ -27,7 +29,8 @@ class PushHub {
     static constexpr std::int64_t kKeptPerDevice = 100;
     static constexpr std::int64_t kKeptMillis = 28LL * 24 * 3600 * 1000;
 
-    bool Open(const std::filesystem::path& file, const Logger& logger, std::string* error);
+    // `database`: a SQLite file or a PostgreSQL address ("postgres://...").
+    bool Open(const std::string& database, const Logger& logger, std::string* error);
 
     std::optional<std::string> Register(const std::string& platform, std::int64_t nowMillis);
     bool IsRegistered(const std::string& token);
@@ -38,6 +41,11 @@ class PushHub {
     // `timeout` for one when there are none; empty on timeout and after Stop.
     std::vector<PushMessage> Take(const std::string& token, std::int64_t nowMillis,
                                   std::chrono::milliseconds timeout);
+    // Called after each message is queued, for the other processes of a
+    // deployment to hear of it; set before the first Send.
+    void AnnounceThrough(std::function<void()> announce);
+    // Another process queued a message: waits look again. Safe from any thread.
+    void Wake();
     // Ends every wait, now and later.
     void Stop();
     bool Stopped();
@@ -48,7 +56,8 @@ class PushHub {
     std::mutex _mutex;
     std::condition_variable _arrived;
     bool _stopped = false;
-    Database _db;
+    std::function<void()> _announce;
+    std::unique_ptr<Database> _db;
 };
 
 }  // namespace server

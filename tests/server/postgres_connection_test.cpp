@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "server/album_owners.h"
 #include "tests/support/postgres_cluster.h"
 
 namespace {
@@ -49,6 +50,8 @@ TEST_F(PostgresConnectionTest, ValuesTravelAsParametersNeverAsSql) {
     auto twice = _connection->Query(insert, {hostile, "b", "1"});
     EXPECT_FALSE(twice.Ok());
     EXPECT_TRUE(twice.Conflict()) << twice.Error();
+    // Said without the row's values.
+    EXPECT_EQ(twice.Error().find("DROP TABLE"), std::string::npos) << twice.Error();
 
     // A NUL would cut the value short; it is refused instead.
     auto cut = _connection->Query(insert, {std::string("a\0b", 3), "b", "1"});
@@ -78,6 +81,21 @@ TEST_F(PostgresConnectionTest, AFailedConnectionSaysWhereButNotThePassword) {
     EXPECT_FALSE(PostgresConnection::Connect(url, &error));
     EXPECT_NE(error.find("no_such_database"), std::string::npos) << error;
     EXPECT_EQ(error.find("hunter2secret"), std::string::npos) << error;
+}
+
+TEST_F(PostgresConnectionTest, AStoreCarriesOnAcrossARestartOfTheServer) {
+    std::vector<std::string> errors;
+    server::Logger log([&](server::LogLevel level, std::string_view line) {
+        if (level == server::LogLevel::Error) errors.emplace_back(line);
+    });
+    server::AlbumOwners owners;
+    std::string error;
+    ASSERT_TRUE(owners.Open(_cluster->Url(), log, &error)) << error;
+    ASSERT_TRUE(owners.ClaimOrOwns("a1", "ann"));
+    ASSERT_TRUE(_cluster->Restart());
+    EXPECT_EQ(owners.Owner("a1"), "ann");
+    EXPECT_TRUE(owners.ClaimOrOwns("a2", "ann"));
+    EXPECT_EQ(errors, std::vector<std::string>{});
 }
 
 TEST(RedactedDatabaseUrl, MasksThePasswordWhereverTheAddressCarriesIt) {

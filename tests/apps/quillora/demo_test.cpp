@@ -13,6 +13,7 @@
 #include "apps/quillora/demo_report.h"
 #include "apps/quillora/device_record.h"
 #include "apps/quillora/frame_pump.h"
+#include "apps/quillora/link_page_shot.h"
 #include "apps/quillora/panel_journal.h"
 #include "apps/quillora/step_runner.h"
 #include "platform/engine/image_codec.h"
@@ -313,6 +314,28 @@ TEST_F(DemoRunTest, TheCreatorsBookIsOpenedOnTheViewersPhoneThroughTheEmbeddedBa
     EXPECT_EQ(engine::Settings::Current().backend.baseUrl, "") << "the loaded settings are back";
 }
 
+TEST_F(DemoRunTest, APhoneThatBreaksDownFailsTheRunWithALineAndTheReportSaysSo) {
+    DemoOptions options;
+    options.outFolder = out;
+    options.program = dir.Path() / "phone.sh";
+    std::ofstream(options.program) << "#!/bin/sh\necho a phone that falls over\nkill -SEGV $$\n";
+    fs::permissions(options.program, fs::perms::owner_all);
+    EXPECT_EQ(RunDemo(options, printed), 1);
+    EXPECT_TRUE(Printed("a phone that falls over\n"));
+    EXPECT_TRUE(
+        Printed("quillora demo: the creator's phone crashed (signal 11, Segmentation fault)\n"))
+        << printed.str();
+    EXPECT_TRUE(Printed("quillora demo: the creator's phone left no record: no record "))
+        << printed.str();
+    EXPECT_TRUE(Printed("No short link came from the creator: the viewer has nothing to open"));
+    EXPECT_FALSE(Printed("The viewer's phone")) << "nothing to open, so not started";
+    EXPECT_TRUE(Printed("  the run failed\n"));
+    const std::string html = Text(out / "report.html");
+    EXPECT_NE(html.find("The run failed"), std::string::npos);
+    EXPECT_NE(html.find("The creator&#39;s phone crashed (signal 11, Segmentation fault)."),
+              std::string::npos);
+}
+
 TEST_F(DemoRunTest, RefusesWhatWouldLeaveTheRunHalfDone) {
     const struct {
         const char* name;
@@ -427,6 +450,25 @@ TEST(ChildProcessTest, RelaysLinesAndTellsHowTheChildEnded) {
         EXPECT_EQ(ended.kind, c.kind);
         EXPECT_EQ(ended.text, c.text);
         EXPECT_EQ(lines, c.lines);
+    }
+}
+
+TEST(LinkPageShotTest, ThePageIsTheServicesOwnWhateverDomainTheLinkWasMadeOn) {
+    const std::string service = "http://127.0.0.1:8787";
+    const struct {
+        std::string link;
+        std::optional<std::string> page;
+    } cases[] = {
+        {"http://127.0.0.1:8787/l/Ab3dE9", service + "/l/Ab3dE9"},
+        {"https://quillora.page.example/Ab3dE9?d=1", service + "/l/Ab3dE9"},
+        // Anything but a suffix of ours stays out of the address.
+        {"https://quillora.page.example/..", std::nullopt},
+        {"https://quillora.page.example/a%2Fb", std::nullopt},
+        {"https://quillora.page.example/", std::nullopt},
+        {"no link", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LinkPageAddress(c.link, service), c.page) << c.link;
     }
 }
 
