@@ -1,5 +1,8 @@
 #include "scenes/viewer_panels.h"
 
+#include <memory>
+#include <vector>
+
 #include "platform/engine/ui/image.h"
 #include "platform/engine/ui/raw_image.h"
 #include "platform/engine/ui/rect_transform.h"
@@ -58,8 +61,36 @@ engine::Object* MakeRecordButton(engine::Object* panel, ARView* screen) {
     return button->GetObject();
 }
 
+// The AR screen shows the camera's picture: while it is in use, the panels
+// shown under it are put away (still shown as far as the screens know), so
+// they neither cover the picture nor take the taps meant for the table.
+void PutAwayPanelsBelow(engine::Object* root, UIView* view) {
+    auto putAway = std::make_shared<std::vector<engine::WeakRef<UIView>>>();
+    view->OnShow().AddListener(
+        [root = engine::WeakRef(root), view = engine::WeakRef(view), putAway] {
+            engine::Object* canvas = root.Lock();
+            UIView* arView = view.Lock();
+            if (!canvas || !arView) return;
+            for (int i = 0; i < canvas->GetTransform()->ChildCount(); ++i) {
+                engine::Object* panel = canvas->GetTransform()->GetChild(i)->GetObject();
+                if (panel == arView->GetObject()) break;
+                auto* below = panel->GetComponent<UIView>();
+                if (!below || !below->IsViewActive() || !panel->ActiveSelf()) continue;
+                below->SetActiveObject(false);
+                putAway->emplace_back(below);
+            }
+        });
+    view->OnHide().AddListener([putAway] {
+        for (const auto& below : *putAway) {
+            if (auto* panel = below.Lock()) panel->SetActiveObject(true);
+        }
+        putAway->clear();
+    });
+}
+
 ARView* BuildARView(engine::Object* root) {
     UIView* view = MakeOverlayPanel(root, "ARView");
+    PutAwayPanelsBelow(root, view);
     engine::Object* panel = view->GetObject();
     auto* screen = panel->AddComponent<ARView>();
     screen->_text1PointAt = MakeHint(panel, "PointAt", "Point the camera at a table");

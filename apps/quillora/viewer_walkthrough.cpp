@@ -10,6 +10,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/ui/rect_transform.h"
+#include "quillora/albums/album_manager.h"
 #include "quillora/app/master_view.h"
 #include "quillora/library/album_download_screen.h"
 #include "quillora/library/view_load_deeplink.h"
@@ -21,8 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDemoAlbumId = "demo_album2";
-
 // The steps the bar shows, read from its drawn width: 0 to 14.
 int ProgressSteps() {
     auto* fill = scenes::Control<engine::RectTransform>("LoadDeeplink/Progress/Fill");
@@ -33,13 +32,6 @@ int ProgressSteps() {
 
 void ReceiveLink(StepRunner& steps, PanelJournal& journal, const std::string& link) {
     steps.Say("the short link it was sent: " + link);
-    // This device unpacked the demo album at its first start; a viewer's phone
-    // that gets the link holds none of it, so the files go and come from the
-    // backend.
-    std::error_code error;
-    fs::remove_all(engine::Application::PersistentDataPath() / "albums" / kDemoAlbumId, error);
-    steps.Say("the album's files on this device removed, as on a phone that never had them");
-
     auto links = backend::DynamicLinks::DefaultInstance();
     steps.Check(links != nullptr, "no link service");
     engine::WeakRef<MasterView> before(
@@ -51,10 +43,10 @@ void ReceiveLink(StepRunner& steps, PanelJournal& journal, const std::string& li
     steps.ExpectShown({"Menu", "LoadDeeplink"});
 }
 
-void Download(StepRunner& steps, PanelShots& shots) {
+void Download(StepRunner& steps, PanelShots& shots, const std::string& link) {
     auto* screen = engine::SceneManager::ActiveScene().FindObjectOfType<ViewLoadDeeplink>(true);
-    steps.Check(screen && screen->DeeplinkAlbumId() == kDemoAlbumId,
-                "the download screen is not opening " + std::string(kDemoAlbumId));
+    steps.Check(screen && !screen->DeeplinkAlbumId().empty(), "the download screen opens no album");
+    const std::string albumId = screen->DeeplinkAlbumId();
     auto* ready = scenes::FindControl("LoadDeeplink/Ready");
     int shown = ProgressSteps();
     steps.Say(fmt::format("progress {}/{}", shown, AlbumDownloadScreen::kSteps));
@@ -67,18 +59,23 @@ void Download(StepRunner& steps, PanelShots& shots) {
         }
         return ready->ActiveInHierarchy();
     });
-    // No custom book in the demo album: the last step never comes.
+    // A book made in the app has no custom book: the last step never comes.
     steps.Check(
         shown == AlbumDownloadScreen::kSteps - 1,
         fmt::format("the bar ends at {}/{}, not 13/14", shown, AlbumDownloadScreen::kSteps));
-    const fs::path folder = engine::Application::PersistentDataPath() / "albums" / kDemoAlbumId;
+    auto* albums = AlbumManager::Instance();
+    const auto album = albums ? albums->AlbumTemp() : nullptr;
+    steps.Check(album && album->Id() == albumId && album->deeplink == link,
+                "the book downloaded is not the one " + link + " names");
+    steps.Say(fmt::format("the link opened {}: \"{}\"", albumId, album->CoverTitle()));
+    const fs::path folder = engine::Application::PersistentDataPath() / "albums" / albumId;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const auto extension = entry.path().extension();
         if (extension == ".jpg" || extension == ".mp4") ++files;
     }
     steps.Say(fmt::format(
-        "albums/{} holds {} files; the record kept beside them: {}", kDemoAlbumId, files,
+        "albums/{} holds {} files; the record kept beside them: {}", albumId, files,
         fs::is_regular_file(folder / ViewLoadDeeplink::kKeptRecordName) ? "yes" : "no"));
     steps.Check(files == 13, fmt::format("{} files downloaded, not 13", files));
     shots.Take("LoadDeeplink/Ready");
@@ -90,8 +87,8 @@ void WalkThroughViewer(StepRunner& steps, PanelJournal& journal, PanelShots& sho
                        const std::string& link) {
     steps.Step("A shared link received: the short link opens the app",
                [&] { ReceiveLink(steps, journal, link); });
-    steps.Step("The download screen: the album's files with progress",
-               [&] { Download(steps, shots); });
+    steps.Step("The download screen: the book's files with progress",
+               [&] { Download(steps, shots, link); });
 }
 
 }  // namespace quillora

@@ -13,7 +13,7 @@ namespace quillora::scenes {
 namespace {
 
 const Lines kPanels{"Menu",         "SelectMemory",  "PageReview", "CoverDesign",    "SelectPhoto",
-                    "Preview",      "Complete",      "ShareAlbum", "Library",        "DeleteAlbum",
+                    "Preview",      "Complete",      "Library",    "DeleteAlbum",    "ShareAlbum",
                     "LoadDeeplink", "ARView",        "SaveShare",  "CreateAccount",  "Login",
                     "MyAccount",    "DeleteAccount", "LogOut",     "AccountDeleted", "DevLogin",
                     "Tutorial",     "Splash"};

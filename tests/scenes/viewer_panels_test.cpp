@@ -25,6 +25,9 @@ TEST_F(ViewerPanelsTest, ReadyOpensTheARScreenWhoseRecordingOpensThePreview) {
     EXPECT_TRUE(Control<UIView>("ARView")->IsViewActive());
     EXPECT_TRUE(arView->IsWorking());
     EXPECT_EQ(arView->Stage(), ARView::UIStage::PointAt);
+    // The menu under it neither covers the camera's picture nor takes the taps.
+    EXPECT_FALSE(FindControl("Menu")->ActiveSelf());
+    EXPECT_TRUE(Control<UIView>("Menu")->IsViewActive());
 
     arView->OnRecordingCompleteView.Invoke(arView);
     scene.RunFrames(kSettleFrames);
@@ -38,6 +41,7 @@ TEST_F(ViewerPanelsTest, ReadyOpensTheARScreenWhoseRecordingOpensThePreview) {
     Tap("ARView/Close");
     EXPECT_FALSE(Control<UIView>("ARView")->IsViewActive());
     EXPECT_EQ(engine::Screen::Orientation(), engine::ScreenOrientation::Portrait);
+    EXPECT_TRUE(FindControl("Menu")->ActiveSelf());
 }
 
 TEST_F(ViewerPanelsTest, ReadyForASignedOutUserOpensTheAccountScreens) {

@@ -23,6 +23,8 @@ namespace {
 constexpr std::size_t kQueuedFrames = 3;
 // Pages are small; a phone's 4K video is scaled down on the worker.
 constexpr int kMaxSide = 1920;
+// What swscale may write past a picture's last pixel.
+constexpr std::size_t kScalerSlack = 64;
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -290,12 +292,19 @@ bool VideoDecoder::DecodeAll(Codecs& c) {
                 _spare.pop_back();
             }
         }
-        buffer.resize(bytes);
-        if (c.rotation != 0) c.unrotated.resize(bytes);
-        std::uint8_t* target = c.rotation != 0 ? c.unrotated.data() : buffer.data();
+        // swscale's vector code may write up to a vector past the last pixel
+        // (widths that are no multiple of its block), so the target has room
+        // for that and is cut to the picture after.
+        std::vector<std::uint8_t>& scaled = c.rotation != 0 ? c.unrotated : buffer;
+        scaled.resize(bytes + kScalerSlack);
+        std::uint8_t* target = scaled.data();
         int stride = w * 4;
         sws_scale(c.scaler, f->data, f->linesize, 0, f->height, &target, &stride);
-        if (c.rotation != 0) Rotate(c.unrotated.data(), w, h, c.rotation, buffer.data());
+        scaled.resize(bytes);
+        if (c.rotation != 0) {
+            buffer.resize(bytes);
+            Rotate(c.unrotated.data(), w, h, c.rotation, buffer.data());
+        }
         c.anyPicture = true;
         std::lock_guard lock(_mutex);
         if (_seekTo || _stopping) return;
