@@ -118,7 +118,8 @@ class Transcript : public std::streambuf {
 
 void PrintSummary(std::ostream& out, const StepRunner& steps, const PanelJournal& journal,
                   const PanelShots& shots, const FramePump& pump, const DemoUser& user,
-                  const SeedOutcome& seed, double realSeconds, const fs::path& folder) {
+                  const SeedOutcome& seed, const ViewerOutcome& viewer, double realSeconds,
+                  const fs::path& folder) {
     int passed = 0;
     int shown = 0;
     for (const auto& result : steps.Results()) {
@@ -138,6 +139,10 @@ void PrintSummary(std::ostream& out, const StepRunner& steps, const PanelJournal
                        journal.Entries().size() - shown);
     out << fmt::format("  screenshots: {}\n", shots.Files().size());
     for (const auto& file : shots.Files()) out << "    " << file << '\n';
+    if (!viewer.recording.empty()) {
+        out << fmt::format("  recording: {}\n", viewer.recording);
+        for (const auto& stream : viewer.recordingStreams) out << "    " << stream << '\n';
+    }
     out << fmt::format("  user: {} <{}>\n", user.name, user.email);
     out << fmt::format("  demo album on the backend: {}\n",
                        seed.kind == SeedOutcome::Kind::Seeded ? seed.text : "none");
@@ -248,8 +253,9 @@ int RunDemo(const DemoOptions& options, std::unique_ptr<engine::Clock> clock,
                 journal.Watch();
                 out << "Scene \"" << scenes::kMainSceneName << "\" loaded; panels as they go:\n";
                 WalkThroughStartup(steps, journal, user, seed.kind == SeedOutcome::Kind::Seeded);
+                ViewerOutcome viewer;
                 if (seed.kind == SeedOutcome::Kind::Seeded) {
-                    WalkThroughViewer(steps, journal, shots);
+                    viewer = WalkThroughViewer(steps, journal, shots, folder);
                 } else {
                     out << "\nNo demo album on the backend: no shared link to open\n";
                 }
@@ -260,7 +266,8 @@ int RunDemo(const DemoOptions& options, std::unique_ptr<engine::Clock> clock,
                 const double realSeconds =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart)
                         .count();
-                PrintSummary(out, steps, journal, shots, pump, user, seed, realSeconds, folder);
+                PrintSummary(out, steps, journal, shots, pump, user, seed, viewer, realSeconds,
+                             folder);
                 code = steps.AllPassed() ? 0 : 1;
                 // The scene's objects go before the services and the statics they use.
                 loop.Reset(std::make_unique<engine::RealClock>());

@@ -6,15 +6,30 @@
 #include <filesystem>
 #include <optional>
 
+#include "apps/quillora/ar_walkthrough.h"
+#include "apps/quillora/frame_time_clock.h"
+#include "apps/quillora/media_summary.h"
 #include "platform/backend/dynamic_links.h"
+#include "platform/device/share_sheet.h"
+#include "platform/engine/animation/animator.h"
 #include "platform/engine/application.h"
+#include "platform/engine/input/input_simulator.h"
+#include "platform/engine/render/camera.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/screen.h"
+#include "platform/engine/time.h"
+#include "platform/engine/ui/image.h"
 #include "platform/engine/ui/rect_transform.h"
+#include "platform/recorder/mp4_recorder.h"
 #include "quillora/app/dynamic_link_manager.h"
 #include "quillora/app/master_view.h"
+#include "quillora/ar/ar_view.h"
+#include "quillora/ar/page_item.h"
 #include "quillora/library/album_download_screen.h"
 #include "quillora/library/view_load_deeplink.h"
+#include "quillora/recording/recording_controller.h"
+#include "quillora/recording/view_save_share.h"
 #include "scenes/download_panels.h"
 #include "scenes/scene_lookup.h"
 
@@ -24,6 +39,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kDemoAlbumId = "demo_album2";
+// The demo album's video page, and the swipes that open it: the cover, then two pages.
+constexpr int kVideoPage = 3;
+constexpr int kSwipes = 3;
+constexpr float kVideoSeconds = 2.0f;
+constexpr float kRecordingSeconds = 5.0f;
+constexpr const char* kRecordingName = "recording.mp4";
 
 // The steps the bar shows, read from its drawn width: 0 to 14.
 int ProgressSteps() {
@@ -98,13 +119,173 @@ void Download(StepRunner& steps, PanelShots& shots) {
     shots.Take("LoadDeeplink/Ready");
 }
 
+// Waits `seconds` of frame time, as a user looks at what is there.
+void Watch(StepRunner& steps, float seconds, const std::string& what) {
+    const float until = engine::Time::CurrentTime() + seconds;
+    steps.WaitFor(
+        what, [&] { return engine::Time::CurrentTime() >= until - 1e-4f; }, seconds + 1.0f);
+}
+
+engine::Object* BookPart(StepRunner& steps, const std::string& path) {
+    engine::Object* books = engine::SceneManager::ActiveScene().Find("Books");
+    engine::Object* part = books ? books->FindChild("DefaultBook/" + path) : nullptr;
+    steps.Check(part != nullptr, "the book has no " + path);
+    return part;
+}
+
+void OpenTheBook(StepRunner& steps, PanelShots& shots) {
+    steps.Tap("LoadDeeplink/Ready");
+    steps.ExpectShown({"Menu", "ARView"});
+    FindTableAndPlaceBook(steps, &shots);
+}
+
+// Swipes along the strip, right to left: the cover opens, then two pages turn.
+void TurnPages(StepRunner& steps, PanelShots& shots) {
+    auto* animator = BookPart(steps, "Model")->GetComponent<engine::Animator>();
+    steps.Check(animator != nullptr, "the book's model has no animation controller");
+    const glm::vec2 strip = scenes::TapPoint("ARView/Swipe");
+    const float reach = static_cast<float>(engine::Screen::Width()) * 0.2f;
+    for (int swipe = 1; swipe <= kSwipes; ++swipe) {
+        steps.Say(fmt::format("swipe left along ARView/Swipe ({}/{})", swipe, kSwipes));
+        engine::InputSimulator::Drag(strip + glm::vec2(reach, 0.0f), strip - glm::vec2(reach, 0.0f),
+                                     8);
+        const std::string turning = fmt::format("Forward{}", swipe - 1);
+        steps.WaitFor("the page turning", [&] { return animator->CurrentState() == turning; });
+        if (swipe == kSwipes) {
+            steps.WaitFor("half way", [&] { return animator->NormalizedTime() >= 0.5f; });
+            shots.Take("ARView/Turning");
+        }
+        const std::string resting = fmt::format("Page{}", swipe);
+        steps.WaitFor("the page turned", [&] { return animator->CurrentState() == resting; });
+    }
+    steps.Say(fmt::format("the book lies open at page {}", kSwipes));
+}
+
+// The play button lies on the page in the scene: the tap goes where the
+// camera shows it.
+void PlayVideoPage(StepRunner& steps, PanelShots& shots) {
+    engine::Object* page = BookPart(steps, fmt::format("Model/Page{}", kVideoPage));
+    auto* item = page->GetComponent<PageItem>();
+    engine::Object* button = page->FindChild("Play");
+    steps.Check(item && item->PageType() == AlbumData::PageType::Video && button,
+                fmt::format("page {} is not a video page with a play button", kVideoPage));
+    steps.WaitFor("its opening picture under the play button", [&] {
+        return button->ActiveSelf() && item->Player()->IsPrepared() && !item->Player()->IsPlaying();
+    });
+    shots.Take("ARView/VideoPage");
+    engine::Camera* camera = engine::Camera::Main();
+    steps.Check(camera != nullptr, "no camera shows the book");
+    const glm::vec3 at = camera->WorldToScreenPoint(button->GetTransform()->Position());
+    const auto* view = engine::SceneManager::ActiveScene().FindObjectOfType<ARView>();
+    const glm::vec3 bookBefore = BookPart(steps, "Model")->GetTransform()->Position();
+    steps.Say(
+        fmt::format("tap the play button of page {} at ({:.0f}, {:.0f})", kVideoPage, at.x, at.y));
+    engine::InputSimulator::Tap(glm::vec2(at));
+    steps.WaitFor("the video playing", [&] { return item->Player()->IsPlaying(); });
+    Watch(steps, kVideoSeconds, "the video plays on");
+    steps.Check(item->Player()->IsPlaying(), "the video stopped early");
+    steps.Check(view->Stage() == ARView::UIStage::Idle &&
+                    BookPart(steps, "Model")->GetTransform()->Position() == bookBefore,
+                "the tap on the play button moved the book");
+    steps.Say(fmt::format("page {} plays its video: {:.1f} s of {:.1f} s, frame {}", kVideoPage,
+                          item->Player()->PlaybackTime(), item->Player()->Length(),
+                          item->Player()->Frame()));
+    shots.Take("ARView/Video");
+}
+
+// The demo runs on frame time, and on a slow machine faster or slower than
+// the wall: the recording keeps every frame and is stamped with frame time.
+void RecordOnFrameTime(RecordingController& controller) {
+    controller.recorderFactory = [](RecordingController::RecorderRequest r) {
+        recorder::MP4RecorderOptions options;
+        options.waitWhenFull = true;
+        return std::make_shared<recorder::MP4Recorder>(r.width, r.height, r.frameRate, r.sampleRate,
+                                                       r.channelCount, std::move(r.completion),
+                                                       r.bitrate, r.keyframeInterval, options);
+    };
+    controller.clockFactory = [] { return std::make_shared<FrameTimeClock>(); };
+}
+
+void Record(StepRunner& steps, PanelShots& shots) {
+    auto* controller = RecordingController::Instance();
+    steps.Check(controller != nullptr, "the scene has no recording controller");
+    RecordOnFrameTime(*controller);
+    float seconds = 0.0f;
+    auto progress = controller->progress.Connect([&](float, float s) { seconds = s; });
+    steps.Tap("ARView/Record");
+    steps.WaitFor("recording", [&] { return seconds >= kRecordingSeconds / 2; });
+    auto* ring = scenes::Control<engine::Image>("ARView/Record");
+    steps.Check(scenes::FindControl("ARView/Record/Stop")->ActiveInHierarchy(),
+                "the record button does not show that it records");
+    steps.Say(fmt::format("recording: {:.1f} s, the ring at {:.1f}%", seconds,
+                          ring->FillAmount() * 100.0f));
+    shots.Take("ARView/Recording");
+    steps.WaitFor("five seconds recorded", [&] { return seconds >= kRecordingSeconds; });
+    steps.Tap("ARView/Record");
+    steps.ExpectShown({"Menu", "ARView", "SaveShare"});
+    steps.Say(fmt::format("recorded {:.1f} s; the preview opens", seconds));
+}
+
+void Preview(StepRunner& steps, PanelShots& shots) {
+    auto* preview = engine::SceneManager::ActiveScene().FindObjectOfType<ViewSaveShare>();
+    steps.Check(preview != nullptr, "the scene has no preview");
+    steps.WaitFor("the recording playing", [&] { return preview->player()->IsPlaying(); });
+    Watch(steps, 1.0f, "the recording plays on");
+    steps.Say(fmt::format("the preview plays {}",
+                          preview->player()->Url().empty()
+                              ? "nothing"
+                              : fs::path(preview->player()->Url()).filename().string()));
+    shots.Take("SaveShare/Preview");
+}
+
+// The share sheet saves the file where the user picks; the demo keeps a copy
+// beside its screenshots.
+std::optional<MediaSummary> Share(StepRunner& steps, const fs::path& outFolder) {
+    const std::size_t before = device::ShareSheet::SharedFileSets().size();
+    steps.Tap("SaveShare/SaveShare");
+    steps.WaitFor("the share sheet",
+                  [&] { return device::ShareSheet::SharedFileSets().size() > before; });
+    const auto& shared = device::ShareSheet::SharedFileSets().back();
+    steps.Check(shared.request.files.size() == 1, "the share sheet got no single video");
+    const fs::path video = shared.request.files.front();
+    steps.Say("shared: " + video.filename().string() +
+              (shared.savedTo.empty() || shared.savedTo.front().empty()
+                   ? ""
+                   : ", saved to the gallery as " + shared.savedTo.front().filename().string()));
+    std::error_code error;
+    fs::copy_file(video, outFolder / kRecordingName, fs::copy_options::overwrite_existing, error);
+    steps.Check(!error, "cannot copy the recording: " + error.message());
+    std::string reason;
+    auto summary = SummariseMedia(outFolder / kRecordingName, reason);
+    steps.Check(summary.has_value(), reason);
+    steps.Say(std::string(kRecordingName) + " (ffprobe):");
+    for (const auto& line : summary->streams) steps.Say("  " + line);
+    steps.Check(summary->hasVideo, std::string(kRecordingName) + " has no video stream");
+    return summary;
+}
+
 }  // namespace
 
-void WalkThroughViewer(StepRunner& steps, PanelJournal& journal, PanelShots& shots) {
+ViewerOutcome WalkThroughViewer(StepRunner& steps, PanelJournal& journal, PanelShots& shots,
+                                const fs::path& outFolder) {
+    ViewerOutcome outcome;
     steps.Step("A shared link received: the demo album's short link opens the app",
                [&] { ReceiveLink(steps, journal); });
     steps.Step("The download screen: the album's files with progress",
                [&] { Download(steps, shots); });
+    steps.Step("The AR screen: the table found, the book placed",
+               [&] { OpenTheBook(steps, shots); });
+    steps.Step("Swipes: the cover opens and two pages turn", [&] { TurnPages(steps, shots); });
+    steps.Step("A tap on the video page's play button", [&] { PlayVideoPage(steps, shots); });
+    steps.Step("The record button: five seconds of the AR view", [&] { Record(steps, shots); });
+    steps.Step("The preview plays the recording", [&] { Preview(steps, shots); });
+    steps.Step("Share: the recording to the share sheet", [&] {
+        if (auto summary = Share(steps, outFolder)) {
+            outcome.recording = kRecordingName;
+            outcome.recordingStreams = summary->streams;
+        }
+    });
+    return outcome;
 }
 
 }  // namespace quillora

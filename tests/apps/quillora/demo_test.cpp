@@ -14,6 +14,7 @@
 #include "platform/engine/settings.h"
 #include "platform/engine/virtual_clock.h"
 #include "quillora/core/firebase_initialize.h"
+#include "tests/support/media_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_scene.h"
 
@@ -97,7 +98,10 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
     std::ofstream(out / ".quillora-demo") << "x";
     std::ofstream(out / "stale.txt") << "x";
 
-    ASSERT_EQ(Run({}), 0) << printed.str();
+    // 30 frames a second: the AR steps draw the camera picture at every frame.
+    DemoOptions options;
+    options.framesPerSecond = 30;
+    ASSERT_EQ(Run(options), 0) << printed.str();
 
     EXPECT_EQ(PanelSequence(), (Lines{
                                    // First start: menu and tutorial over the splash; the
@@ -108,8 +112,17 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
                                    "shown Tutorial",
                                    "shown CreateAccount",
                                    "hidden Splash",
-                                   // The demo button.
+                                   // The demo button: the demo book's record is
+                                   // read and the book opened in AR, where the
+                                   // waiting create-account panel makes way; it
+                                   // is back once the book is closed.
                                    "hidden Tutorial",
+                                   "shown LoadDeeplink",
+                                   "hidden LoadDeeplink",
+                                   "shown ARView",
+                                   "hidden CreateAccount",
+                                   "hidden ARView",
+                                   "shown CreateAccount",
                                    // The sign-in report of the new account.
                                    "shown Menu",
                                    "hidden Splash",
@@ -142,6 +155,10 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
                                    "hidden Splash",
                                    "shown Menu",
                                    "shown LoadDeeplink",
+                                   // The book in AR, then the preview of its recording.
+                                   "hidden LoadDeeplink",
+                                   "shown ARView",
+                                   "shown SaveShare",
                                }))
         << printed.str();
     EXPECT_TRUE(Printed("Demo album: seeded albums/demo_album2 with 13 files"));
@@ -149,7 +166,9 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
     EXPECT_TRUE(Printed("the demo album demo_album2 is opened"));
     EXPECT_TRUE(
         Printed("its record: \"Our Summer\", 12 pages with download addresses, supported: yes"));
-    EXPECT_TRUE(Printed("my account: \"Rosa\", \"rosa@example.test\", \"Quilloras: 0\""));
+    EXPECT_TRUE(Printed("the book stands on the table"));
+    EXPECT_TRUE(Printed("my account: \"Rosa\", \"rosa@example.test\", \"Quilloras: 1\""))
+        << "the demo book closed in AR joined the list";
     EXPECT_TRUE(Printed("type 20 characters into CreateAccount/Password"));
     EXPECT_TRUE(Printed("my account: the name is now \"Rosa Ortiz\""));
     EXPECT_TRUE(Printed("a wrong password: the login panel marks it and stays"));
@@ -166,30 +185,58 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
               "0/14 1/14 2/14 3/14 4/14 5/14 6/14 7/14 8/14 9/14 10/14 11/14 12/14 13/14 ");
     EXPECT_TRUE(Printed("albums/demo_album2 holds 13 files; the record kept beside them: yes"));
     EXPECT_TRUE(fs::is_regular_file(out / "device" / "albums" / "demo_album2" / "3.mp4"));
-    EXPECT_TRUE(Printed("steps: 11 of 11 passed"));
+    // The viewer's AR: the table found, the book placed and opened at its
+    // video page, the video played, five seconds recorded, previewed, shared.
+    for (const char* line :
+         {"a plane found after", "tap the table at", "the book lies open at page 3",
+          "tap the play button of page 3 at", "page 3 plays its video", "recorded 5.",
+          "the preview plays recording-", "shared: recording-", "recording: recording.mp4\n"}) {
+        EXPECT_TRUE(Printed(line)) << line;
+    }
+    EXPECT_TRUE(Printed("steps: 17 of 17 passed"));
+    const auto probe = testing_support::ProbeMedia(out / "recording.mp4");
+    ASSERT_FALSE(probe.is_null()) << "ffprobe cannot read recording.mp4";
+    const auto video = testing_support::StreamsOf(probe, "video");
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0].value("codec_name", ""), "h264");
+    EXPECT_EQ(video[0].value("width", 0), 1000);
+    EXPECT_EQ(video[0].value("height", 0), 800);
+    EXPECT_NEAR(testing_support::ProbeNumber(video[0]["duration"]), 5.0, 0.5);
+    EXPECT_EQ(testing_support::StreamsOf(probe, "audio").size(), 1u);
+    EXPECT_TRUE(Printed("    video: h264, 1000x800, 30 fps, ")) << "the report's ffprobe summary";
 
     // A screenshot at each change of the shown panels, and of each form before it is sent.
     Lines shots;
     for (const auto& line : PrintedLines()) {
         if (line.starts_with("  shot ")) shots.push_back(line.substr(7));
     }
-    ASSERT_EQ(shots.size(), 23u);
+    ASSERT_EQ(shots.size(), 37u);
     EXPECT_EQ(shots.front(), "shots/01-splash.png");
-    EXPECT_EQ(shots[5], "shots/06-create-account-terms.png");
-    EXPECT_EQ(shots[8], "shots/09-my-account-save.png");
-    EXPECT_EQ(shots[10], "shots/11-dev-login.png");
-    EXPECT_EQ(shots[13], "shots/14-login-sign-in.png");
-    EXPECT_EQ(shots[21], "shots/22-load-deeplink-progress.png");
-    EXPECT_EQ(shots[22], "shots/23-load-deeplink-ready.png");
-    for (const auto& shot : shots) {
+    EXPECT_EQ(shots[6], "shots/07-a-r-view.png");
+    EXPECT_EQ(shots[10], "shots/11-create-account-terms.png");
+    EXPECT_EQ(shots[13], "shots/14-my-account-save.png");
+    EXPECT_EQ(shots[15], "shots/16-dev-login.png");
+    EXPECT_EQ(shots[18], "shots/19-login-sign-in.png");
+    EXPECT_EQ(shots[26], "shots/27-load-deeplink-progress.png");
+    EXPECT_EQ(shots[27], "shots/28-load-deeplink-ready.png");
+    const Lines ar(shots.begin() + 29, shots.begin() + 35);
+    EXPECT_EQ(ar, (Lines{"shots/30-a-r-view-searching.png", "shots/31-a-r-view-placed.png",
+                         "shots/32-a-r-view-turning.png", "shots/33-a-r-view-video-page.png",
+                         "shots/34-a-r-view-video.png", "shots/35-a-r-view-recording.png"}));
+    EXPECT_EQ(shots.back(), "shots/37-save-share-preview.png");
+    // The AR screen is landscape while it is in use: from its showing (07, 29)
+    // to its close (09) or the preview (36).
+    auto landscape = [](std::size_t i) { return i == 6 || i == 7 || (i >= 28 && i <= 34); };
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const std::string& shot = shots[i];
         EXPECT_TRUE(Printed("    " + shot + "\n")) << "listed in the summary";
         std::ifstream in(out / shot, std::ios::binary);
         std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in), {}};
         engine::PixelImage image;
         std::string error;
         ASSERT_TRUE(engine::DecodeImage(png, image, error)) << shot << ": " << error;
-        EXPECT_EQ(image.width, 1080);
-        EXPECT_EQ(image.height, 1920);
+        EXPECT_EQ(image.width, landscape(i) ? 1920 : 1080) << shot;
+        EXPECT_EQ(image.height, landscape(i) ? 1080 : 1920) << shot;
     }
 
     EXPECT_FALSE(fs::exists(out / "stale.txt"));
