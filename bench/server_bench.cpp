@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/write_load.h"
 #include "server/service.h"
 #include "server/sign_in_throttle.h"
 
@@ -91,55 +92,19 @@ BENCHMARK(TreeWriteAndRead)->Threads(1)->Threads(8)->UseRealTime();
 // album back: every node must come back with the value written. Reports the
 // requests per second and the 99th percentile latency of one request.
 void ClientsWriteAndReadBack(benchmark::State& state) {
+    constexpr int kClients = 32;
     constexpr int kNodes = 200;
-    static std::mutex mutex;
-    static std::vector<double> latenciesMs;
-    if (state.thread_index() == 0) latenciesMs.clear();
     auto& shared = Shared();
-    httplib::Client client("127.0.0.1", shared.service->Port());
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);
-    const std::string auth = "?auth=" + shared.idToken;
-    std::vector<double> mine;
     int round = 0;
     for (auto _ : state) {
-        const std::string album =
-            "/albums/load" + std::to_string(state.thread_index()) + "r" + std::to_string(round++);
-        auto timed = [&mine](auto request) {
-            auto start = std::chrono::steady_clock::now();
-            auto reply = request();
-            mine.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count());
-            return reply;
-        };
-        for (int node = 0; node < kNodes; ++node) {
-            auto put = timed([&] {
-                return client.Put(album + "/n" + std::to_string(node) + ".json" + auth,
-                                  std::to_string(node), "application/json");
-            });
-            if (!put || put->status != 200) return state.SkipWithError("write failed");
-        }
-        auto get = timed([&] { return client.Get(album + ".json" + auth); });
-        if (!get || get->status != 200) return state.SkipWithError("read failed");
-        auto tree = nlohmann::json::parse(get->body);
-        for (int node = 0; node < kNodes; ++node) {
-            auto found = tree.find("n" + std::to_string(node));
-            if (found == tree.end() || *found != node) return state.SkipWithError("node lost");
-        }
-        std::lock_guard lock(mutex);
-        latenciesMs.insert(latenciesMs.end(), mine.begin(), mine.end());
-        mine.clear();
+        auto figures = bench::WriteAndReadBack(shared.service->Port(), shared.idToken, kClients,
+                                               kNodes, "load" + std::to_string(round++) + "c");
+        if (!figures.complete) return state.SkipWithError("a write failed or a node was lost");
+        state.counters["p99_ms"] = figures.p99Ms;
     }
-    state.SetItemsProcessed(state.iterations() * (kNodes + 1));
-    if (state.thread_index() != 0) return;
-    // The loop's end is a barrier for every thread, so all latencies are in.
-    std::lock_guard lock(mutex);
-    std::sort(latenciesMs.begin(), latenciesMs.end());
-    if (latenciesMs.empty()) return;
-    state.counters["p99_ms"] = latenciesMs[latenciesMs.size() * 99 / 100];
+    state.SetItemsProcessed(state.iterations() * kClients * (kNodes + 1));
 }
-BENCHMARK(ClientsWriteAndReadBack)->Threads(32)->Iterations(2)->UseRealTime();
+BENCHMARK(ClientsWriteAndReadBack)->Iterations(2)->UseRealTime();
 
 // 1,000 clients, each on its own kept-alive connection, all connected at once
 // (each has had one answer before any goes on), then 20 reads of an album each.

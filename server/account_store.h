@@ -3,11 +3,12 @@
 // passwords only as argon2id strings; refresh tokens only as hashes.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
-#include "server/sqlite_database.h"
+#include "server/database.h"
 
 namespace server {
 
@@ -34,7 +35,8 @@ enum class StoreResult { Ok, EmailExists, NotFound, Failed };
 
 class AccountStore {
   public:
-    bool Open(const std::filesystem::path& file, const Logger& logger, std::string* error);
+    // `database`: a SQLite file or a PostgreSQL address ("postgres://...").
+    bool Open(const std::string& database, const Logger& logger, std::string* error);
 
     std::optional<Account> FindById(const std::string& localId);
     std::optional<Account> FindByEmail(const std::string& email);
@@ -58,7 +60,7 @@ class AccountStore {
     bool EmailTakenByOther(const std::string& email, const std::string& localId);
 
     std::mutex _mutex;
-    Database _db;
+    std::unique_ptr<Database> _db;
 };
 
 }  // namespace server

@@ -3,24 +3,32 @@
 namespace server {
 namespace {
 
-constexpr const char* kSchema = R"(
+constexpr SchemaStep kSchema[] = {
+    {R"(
 CREATE TABLE IF NOT EXISTS album_owners (
   album_id TEXT PRIMARY KEY,
   uid TEXT NOT NULL
 );
-)";
+)",
+     R"(
+CREATE TABLE IF NOT EXISTS album_owners (
+  album_id TEXT PRIMARY KEY,
+  uid TEXT NOT NULL
+);
+)"},
+};
 
 }  // namespace
 
-bool AlbumOwners::Open(const std::filesystem::path& file, const Logger& logger,
-                       std::string* error) {
+bool AlbumOwners::Open(const std::string& database, const Logger& logger, std::string* error) {
     std::lock_guard lock(_mutex);
-    return _db.Open(file, kSchema, logger, error);
+    _db = OpenDatabase(database, "album_owners", kSchema, logger, error);
+    return _db != nullptr;
 }
 
 std::optional<std::string> AlbumOwners::Owner(const std::string& albumId) {
     std::lock_guard lock(_mutex);
-    auto query = _db.Query("SELECT uid FROM album_owners WHERE album_id = ?1");
+    auto query = _db->Query("SELECT uid FROM album_owners WHERE album_id = ?1");
     query.Bind(1, albumId);
     if (!query.Step()) return std::nullopt;
     return query.Text(0);
@@ -31,17 +39,18 @@ bool AlbumOwners::ClaimOrOwns(const std::string& albumId, const std::string& uid
     // Read first: an insert takes the database's write lock, which every other
     // store's writes would then wait for.
     {
-        auto query = _db.Query("SELECT uid FROM album_owners WHERE album_id = ?1");
+        auto query = _db->Query("SELECT uid FROM album_owners WHERE album_id = ?1");
         query.Bind(1, albumId);
         if (query.Step()) return query.Text(0) == uid;
     }
     {
-        auto claim =
-            _db.Query("INSERT OR IGNORE INTO album_owners (album_id, uid) VALUES (?1, ?2)");
+        auto claim = _db->Query(
+            "INSERT INTO album_owners (album_id, uid) VALUES (?1, ?2) "
+            "ON CONFLICT DO NOTHING");
         claim.Bind(1, albumId).Bind(2, uid);
         if (!claim.Run()) return false;
     }
-    auto query = _db.Query("SELECT uid FROM album_owners WHERE album_id = ?1");
+    auto query = _db->Query("SELECT uid FROM album_owners WHERE album_id = ?1");
     query.Bind(1, albumId);
     return query.Step() && query.Text(0) == uid;
 }

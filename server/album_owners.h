@@ -1,19 +1,22 @@
 #pragma once
 // The one owner of each album id, shared by the JSON tree and file storage: the
 // first signed-in user who writes the album's record or uploads below it. The
-// claim is a single INSERT OR IGNORE, so two users racing get one winner.
+// claim is a single insert that leaves a taken id alone, so two users racing
+// (in any process) get one winner.
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
-#include "server/sqlite_database.h"
+#include "server/database.h"
 
 namespace server {
 
 class AlbumOwners {
   public:
-    bool Open(const std::filesystem::path& file, const Logger& logger, std::string* error);
+    // `database`: a SQLite file or a PostgreSQL address ("postgres://...").
+    bool Open(const std::string& database, const Logger& logger, std::string* error);
 
     std::optional<std::string> Owner(const std::string& albumId);
     // Makes `uid` the owner when the album has none; true when `uid` owns it afterwards.
@@ -21,7 +24,7 @@ class AlbumOwners {
 
   private:
     std::mutex _mutex;
-    Database _db;
+    std::unique_ptr<Database> _db;
 };
 
 }  // namespace server

@@ -5,7 +5,8 @@
 namespace server {
 namespace {
 
-constexpr const char* kSchema = R"(
+constexpr SchemaStep kSchema[] = {
+    {R"(
 CREATE TABLE IF NOT EXISTS analytics_events (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   time INTEGER NOT NULL,
@@ -13,21 +14,32 @@ CREATE TABLE IF NOT EXISTS analytics_events (
   name TEXT NOT NULL,
   params TEXT NOT NULL
 );
-)";
+)",
+     R"(
+CREATE TABLE IF NOT EXISTS analytics_events (
+  id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  time BIGINT NOT NULL,
+  app_instance_id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  params TEXT NOT NULL
+);
+)"},
+};
 
 }  // namespace
 
-bool EventStore::Open(const std::filesystem::path& file, const Logger& logger, std::string* error) {
+bool EventStore::Open(const std::string& database, const Logger& logger, std::string* error) {
     std::lock_guard lock(_mutex);
-    return _db.Open(file, kSchema, logger, error);
+    _db = OpenDatabase(database, "analytics_events", kSchema, logger, error);
+    return _db != nullptr;
 }
 
 bool EventStore::Add(const std::vector<AnalyticsEvent>& events) {
     std::lock_guard lock(_mutex);
-    Transaction transaction(_db);
+    Transaction transaction(*_db);
     if (!transaction.Begun()) return false;
     for (const auto& event : events) {
-        auto insert = _db.Query(
+        auto insert = _db->Query(
             "INSERT INTO analytics_events (time, app_instance_id, name, params) "
             "VALUES (?1, ?2, ?3, ?4)");
         insert.Bind(1, event.time).Bind(2, event.appInstanceId).Bind(3, event.name);
@@ -39,9 +51,9 @@ bool EventStore::Add(const std::vector<AnalyticsEvent>& events) {
 
 std::optional<std::vector<AnalyticsEvent>> EventStore::Latest(std::int64_t limit) {
     std::lock_guard lock(_mutex);
-    auto query = _db.Query(
+    auto query = _db->Query(
         "SELECT time, app_instance_id, name, params FROM (SELECT * FROM analytics_events "
-        "ORDER BY id DESC LIMIT ?1) ORDER BY id");
+        "ORDER BY id DESC LIMIT ?1) AS latest ORDER BY id");
     query.Bind(1, limit);
     std::vector<AnalyticsEvent> events;
     while (query.Step()) {

@@ -2,13 +2,14 @@
 // Analytics events as they arrived, for the listing of the admin tools.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "server/sqlite_database.h"
+#include "server/database.h"
 
 namespace server {
 
@@ -21,7 +22,8 @@ struct AnalyticsEvent {
 
 class EventStore {
   public:
-    bool Open(const std::filesystem::path& file, const Logger& logger, std::string* error);
+    // `database`: a SQLite file or a PostgreSQL address ("postgres://...").
+    bool Open(const std::string& database, const Logger& logger, std::string* error);
     // All or none.
     bool Add(const std::vector<AnalyticsEvent>& events);
     // The latest `limit` events, oldest first.
@@ -29,7 +31,7 @@ class EventStore {
 
   private:
     std::mutex _mutex;
-    Database _db;
+    std::unique_ptr<Database> _db;
 };
 
 }  // namespace server

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "server/crypto.h"
 
 namespace server {
 namespace {
 
-constexpr const char* kSchema = R"(
+constexpr SchemaStep kSchema[] = {
+    {R"(
 CREATE TABLE IF NOT EXISTS stored_files (
   name TEXT PRIMARY KEY,
   generation INTEGER NOT NULL,
@@ -21,7 +24,25 @@ CREATE TABLE IF NOT EXISTS stored_files (
   download_token TEXT NOT NULL,
   blob TEXT NOT NULL
 );
-)";
+)",
+     R"(
+CREATE TABLE IF NOT EXISTS stored_files (
+  name TEXT PRIMARY KEY,
+  generation BIGINT NOT NULL,
+  content_type TEXT NOT NULL,
+  size BIGINT NOT NULL,
+  md5 TEXT NOT NULL,
+  created BIGINT NOT NULL,
+  updated BIGINT NOT NULL,
+  download_token TEXT NOT NULL,
+  blob TEXT NOT NULL
+);
+)"},
+};
+
+// Far longer than any upload goes without a byte: the HTTP server closes idle
+// connections well before.
+constexpr std::chrono::hours kAbandonedPartAge(1);
 
 // On disk before the record that names it: a power loss leaves no record of a
 // file cut short.
@@ -35,7 +56,7 @@ bool Sync(const std::filesystem::path& path, int flags) {
 
 }  // namespace
 
-bool FileStore::Open(const std::filesystem::path& dataDir, const std::filesystem::path& database,
+bool FileStore::Open(const std::filesystem::path& dataDir, const std::string& database,
                      const Logger& logger, std::string* error) {
     _folder = dataDir / "files";
     std::error_code ec;
@@ -45,12 +66,18 @@ bool FileStore::Open(const std::filesystem::path& dataDir, const std::filesystem
         return false;
     }
     ::chmod(_folder.c_str(), 0700);
-    // Part files of uploads cut short by a crash.
+    // Part files of uploads cut short by a crash. The folder may be shared by
+    // the processes of a deployment, so a part file written to lately is
+    // another process's upload in progress and stays.
+    const auto now = std::filesystem::file_time_type::clock::now();
     for (const auto& entry : std::filesystem::directory_iterator(_folder, ec)) {
-        if (entry.path().extension() == ".part") std::filesystem::remove(entry.path(), ec);
+        if (entry.path().extension() != ".part") continue;
+        auto written = entry.last_write_time(ec);
+        if (!ec && now - written > kAbandonedPartAge) std::filesystem::remove(entry.path(), ec);
     }
     std::lock_guard lock(_mutex);
-    return _db.Open(database, kSchema, logger, error);
+    _db = OpenDatabase(database, "stored_files", kSchema, logger, error);
+    return _db != nullptr;
 }
 
 std::filesystem::path FileStore::NewPartFile() const {
@@ -65,10 +92,16 @@ std::optional<StoredFile> FileStore::Commit(StoredFile file, const std::filesyst
     std::filesystem::rename(part, blob, ec);
     if (ec || !Sync(_folder, O_RDONLY | O_DIRECTORY)) return std::nullopt;
     std::lock_guard lock(_mutex);
+    // One writer of a name at a time, in any process: the replaced blob is the one removed.
+    Transaction transaction(*_db);
+    if (!transaction.Begun()) {
+        std::filesystem::remove(blob, ec);
+        return std::nullopt;
+    }
     std::optional<std::filesystem::path> replaced;
     {
         auto query =
-            _db.Query("SELECT created, blob, generation FROM stored_files WHERE name = ?1");
+            _db->Query("SELECT created, blob, generation FROM stored_files WHERE name = ?1");
         query.Bind(1, file.name);
         file.created = nowMillis;
         file.generation = nowMillis * 1000;
@@ -81,14 +114,18 @@ std::optional<StoredFile> FileStore::Commit(StoredFile file, const std::filesyst
     file.updated = nowMillis;
     file.downloadToken = RandomUuid();
     file.blob = blob;
-    auto upsert = _db.Query(
-        "INSERT OR REPLACE INTO stored_files (name, generation, content_type, size, md5, created, "
-        "updated, download_token, blob) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    auto upsert = _db->Query(
+        "INSERT INTO stored_files (name, generation, content_type, size, md5, created, updated, "
+        "download_token, blob) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (name) DO "
+        "UPDATE SET generation = excluded.generation, content_type = excluded.content_type, "
+        "size = excluded.size, md5 = excluded.md5, created = excluded.created, "
+        "updated = excluded.updated, download_token = excluded.download_token, "
+        "blob = excluded.blob");
     upsert.Bind(1, file.name).Bind(2, file.generation).Bind(3, file.contentType);
     upsert.Bind(4, static_cast<std::int64_t>(file.size)).Bind(5, file.md5).Bind(6, file.created);
     upsert.Bind(7, file.updated).Bind(8, file.downloadToken);
     upsert.Bind(9, blob.filename().string());
-    if (!upsert.Run()) {
+    if (!upsert.Run() || !transaction.Commit()) {
         std::filesystem::remove(blob, ec);
         return std::nullopt;
     }
@@ -98,7 +135,7 @@ std::optional<StoredFile> FileStore::Commit(StoredFile file, const std::filesyst
 
 std::optional<StoredFile> FileStore::Find(const std::string& name) {
     std::lock_guard lock(_mutex);
-    auto query = _db.Query(
+    auto query = _db->Query(
         "SELECT generation, content_type, size, md5, created, updated, download_token, blob "
         "FROM stored_files WHERE name = ?1");
     query.Bind(1, name);
@@ -120,9 +157,9 @@ bool FileStore::Remove(const std::string& name) {
     auto file = Find(name);
     if (!file) return false;
     std::lock_guard lock(_mutex);
-    auto remove = _db.Query("DELETE FROM stored_files WHERE name = ?1 AND blob = ?2");
+    auto remove = _db->Query("DELETE FROM stored_files WHERE name = ?1 AND blob = ?2");
     remove.Bind(1, name).Bind(2, file->blob.filename().string());
-    if (!remove.Run() || _db.Changes() == 0) return false;
+    if (!remove.Run() || _db->Changes() == 0) return false;
     std::error_code ec;
     std::filesystem::remove(file->blob, ec);
     return true;

@@ -5,11 +5,12 @@
 // so a reader never sees half a file and a failed upload leaves the old one.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
-#include "server/sqlite_database.h"
+#include "server/database.h"
 
 namespace server {
 
@@ -27,7 +28,8 @@ struct StoredFile {
 
 class FileStore {
   public:
-    bool Open(const std::filesystem::path& dataDir, const std::filesystem::path& database,
+    // `database`: a SQLite file or a PostgreSQL address ("postgres://...").
+    bool Open(const std::filesystem::path& dataDir, const std::string& database,
               const Logger& logger, std::string* error);
 
     // A fresh part file for an upload to write into.
@@ -41,7 +43,7 @@ class FileStore {
   private:
     std::filesystem::path _folder;
     std::mutex _mutex;
-    Database _db;
+    std::unique_ptr<Database> _db;
 };
 
 }  // namespace server

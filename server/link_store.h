@@ -2,11 +2,12 @@
 // Short links: the suffix, the long link and the social texts of its preview.
 // The same request always maps to the same suffix.
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
-#include "server/sqlite_database.h"
+#include "server/database.h"
 
 namespace server {
 
@@ -20,7 +21,8 @@ struct ShortLink {
 
 class LinkStore {
   public:
-    bool Open(const std::filesystem::path& file, const Logger& logger, std::string* error);
+    // `database`: a SQLite file or a PostgreSQL address ("postgres://...").
+    bool Open(const std::string& database, const Logger& logger, std::string* error);
 
     // The suffix of the request `requestKey` (a digest of it): the one it got
     // before, or a new one of `suffixLength` characters.
@@ -30,7 +32,7 @@ class LinkStore {
 
   private:
     std::mutex _mutex;
-    Database _db;
+    std::unique_ptr<Database> _db;
 };
 
 }  // namespace server

@@ -6,12 +6,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "server/sqlite_database.h"
+#include "server/database.h"
 
 namespace server {
 
@@ -27,7 +28,8 @@ class PushHub {
     static constexpr std::int64_t kKeptPerDevice = 100;
     static constexpr std::int64_t kKeptMillis = 28LL * 24 * 3600 * 1000;
 
-    bool Open(const std::filesystem::path& file, const Logger& logger, std::string* error);
+    // `database`: a SQLite file or a PostgreSQL address ("postgres://...").
+    bool Open(const std::string& database, const Logger& logger, std::string* error);
 
     std::optional<std::string> Register(const std::string& platform, std::int64_t nowMillis);
     bool IsRegistered(const std::string& token);
@@ -48,7 +50,7 @@ class PushHub {
     std::mutex _mutex;
     std::condition_variable _arrived;
     bool _stopped = false;
-    Database _db;
+    std::unique_ptr<Database> _db;
 };
 
 }  // namespace server

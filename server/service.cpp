@@ -85,15 +85,21 @@ bool Service::Start(std::string* error) {
 
     auto running = std::make_unique<Running>(_options);
     Running& r = *running;
-    if (!r.lock.Acquire(_options.dataDir, error)) return false;
+    if (!r.lock.Acquire(_options.dataDir, FolderUse::Alone, error)) return false;
     auto keys = ServiceKeys::LoadOrCreate(_options.dataDir, r.log, error);
     if (!keys) return false;
     r.keys = *keys;
-    auto database = _options.dataDir / "service.sqlite";
-    // SQLite gives its journal files the database's mode: owner-only from the start.
-    if (int fd = ::open(database.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        fd >= 0) {
-        ::close(fd);
+    std::string database = _options.database;
+    if (database.empty()) {
+        database = (_options.dataDir / "service.sqlite").string();
+        // SQLite gives its journal files the database's mode: owner-only from the start.
+        if (int fd = ::open(database.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            fd >= 0) {
+            ::close(fd);
+        }
+    } else if (!IsPostgresAddress(database)) {
+        *error = "the database must be a PostgreSQL address (postgres://...)";
+        return false;
     }
     if (!r.accounts.Open(database, r.log, error) || !r.social.Open(database, r.log, error) ||
         !r.owners.Open(database, r.log, error) || !r.tree.Open(database, r.log, error) ||

@@ -6,8 +6,9 @@
 //   if (!service.Start(&error)) ...;
 //   service.BaseUrl();   // "http://127.0.0.1:<port>"
 //
-// Everything lives in the data folder and survives a restart; the keys are
-// made there on first start (owner-only files) and never logged.
+// Everything lives in the data folder (or the records in PostgreSQL) and
+// survives a restart; the keys are made there on first start (owner-only
+// files) and never logged.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,9 @@ namespace server {
 
 struct ServiceOptions {
     std::filesystem::path dataDir;
+    // "": the SQLite file "<dataDir>/service.sqlite". Or a PostgreSQL address,
+    // "postgres://user:password@host:port/database"; the files and keys stay in dataDir.
+    std::string database;
     std::string host = "127.0.0.1";
     int port = 0;  // 0: a free port, see Port()
     std::string projectId = "quillora";

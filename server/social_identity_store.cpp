@@ -6,7 +6,8 @@
 namespace server {
 namespace {
 
-constexpr const char* kSchema = R"(
+constexpr SchemaStep kSchema[] = {
+    {R"(
 CREATE TABLE IF NOT EXISTS social_accounts (
   key TEXT PRIMARY KEY,
   name TEXT NOT NULL,
@@ -19,7 +20,22 @@ CREATE TABLE IF NOT EXISTS social_tokens (
   granted TEXT NOT NULL,
   expires_at INTEGER NOT NULL
 );
-)";
+)",
+     R"(
+CREATE TABLE IF NOT EXISTS social_accounts (
+  key TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  user_id TEXT NOT NULL UNIQUE
+);
+CREATE TABLE IF NOT EXISTS social_tokens (
+  token_hash TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL,
+  app_id TEXT NOT NULL,
+  granted TEXT NOT NULL,
+  expires_at BIGINT NOT NULL
+);
+)"},
+};
 
 std::string JoinGranted(const std::vector<std::string>& granted) {
     std::string joined;
@@ -59,10 +75,11 @@ SocialUser MakeUser(std::string userId, std::string name, std::vector<std::strin
 
 }  // namespace
 
-bool SocialIdentityStore::Open(const std::filesystem::path& file, const Logger& logger,
+bool SocialIdentityStore::Open(const std::string& database, const Logger& logger,
                                std::string* error) {
     std::lock_guard lock(_mutex);
-    return _db.Open(file, kSchema, logger, error);
+    _db = OpenDatabase(database, "social_identities", kSchema, logger, error);
+    return _db != nullptr;
 }
 
 // (user id, display name) of the account, made when it is new.
@@ -70,13 +87,14 @@ std::optional<std::pair<std::string, std::string>> SocialIdentityStore::FindOrCr
     const std::string& account) {
     std::string key = NormalizeEmail(account);
     {
-        auto query = _db.Query("SELECT user_id, name FROM social_accounts WHERE key = ?1");
+        auto query = _db->Query("SELECT user_id, name FROM social_accounts WHERE key = ?1");
         query.Bind(1, key);
         if (query.Step()) return std::pair{query.Text(0), query.Text(1)};
         if (query.Failed()) return std::nullopt;
     }
     std::string userId = RandomDigits(16);
-    auto insert = _db.Query("INSERT INTO social_accounts (key, name, user_id) VALUES (?1, ?2, ?3)");
+    auto insert =
+        _db->Query("INSERT INTO social_accounts (key, name, user_id) VALUES (?1, ?2, ?3)");
     insert.Bind(1, key).Bind(2, account).Bind(3, userId);
     if (!insert.Run()) return std::nullopt;
     return std::pair{userId, account};
@@ -87,15 +105,15 @@ std::optional<SocialLogin> SocialIdentityStore::Login(const std::string& appId,
                                                       const std::vector<std::string>& granted,
                                                       std::int64_t nowMillis) {
     std::lock_guard lock(_mutex);
-    Transaction transaction(_db);
+    Transaction transaction(*_db);
     if (!transaction.Begun()) return std::nullopt;
     auto found = FindOrCreate(account);
     if (!found) return std::nullopt;
-    auto purge = _db.Query("DELETE FROM social_tokens WHERE expires_at <= ?1");
+    auto purge = _db->Query("DELETE FROM social_tokens WHERE expires_at <= ?1");
     purge.Bind(1, nowMillis);
     if (!purge.Run()) return std::nullopt;
     std::string token = RandomBase64Url(32);
-    auto insert = _db.Query(
+    auto insert = _db->Query(
         "INSERT INTO social_tokens (token_hash, user_id, app_id, granted, expires_at) "
         "VALUES (?1, ?2, ?3, ?4, ?5)");
     insert.Bind(1, HashSecret(token)).Bind(2, found->first).Bind(3, appId);
@@ -108,7 +126,7 @@ std::optional<SocialUser> SocialIdentityStore::Verify(const std::string& accessT
                                                       const std::string& appId,
                                                       std::int64_t nowMillis) {
     std::lock_guard lock(_mutex);
-    auto query = _db.Query(
+    auto query = _db->Query(
         "SELECT t.user_id, a.name, t.granted FROM social_tokens t "
         "JOIN social_accounts a ON a.user_id = t.user_id "
         "WHERE t.token_hash = ?1 AND t.app_id = ?2 AND t.expires_at > ?3");

@@ -3,12 +3,13 @@
 // (kept only as hashes), so that sign-in with a social token can be checked.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "server/sqlite_database.h"
+#include "server/database.h"
 
 namespace server {
 
@@ -28,7 +29,8 @@ class SocialIdentityStore {
   public:
     static constexpr std::int64_t kTokenMillis = 60LL * 24 * 3600 * 1000;
 
-    bool Open(const std::filesystem::path& file, const Logger& logger, std::string* error);
+    // `database`: a SQLite file or a PostgreSQL address ("postgres://...").
+    bool Open(const std::string& database, const Logger& logger, std::string* error);
 
     // Creates the account on first use of its name (names compare without case).
     std::optional<SocialLogin> Login(const std::string& appId, const std::string& account,
@@ -42,7 +44,7 @@ class SocialIdentityStore {
     std::optional<std::pair<std::string, std::string>> FindOrCreate(const std::string& account);
 
     std::mutex _mutex;
-    Database _db;
+    std::unique_ptr<Database> _db;
 };
 
 }  // namespace server

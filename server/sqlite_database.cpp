@@ -4,131 +4,122 @@
 
 namespace server {
 
-Statement::Statement(Database& database, sqlite3_stmt* statement)
-    : _database(database), _statement(statement) {
-    _failed = statement == nullptr;
-}
+class SqliteStatement final : public PreparedStatement {
+  public:
+    SqliteStatement(SqliteDatabase& database, sqlite3_stmt* statement)
+        : _database(database), _statement(statement) {}
+    ~SqliteStatement() override { sqlite3_finalize(_statement); }
 
-Statement::~Statement() {
-    if (!_statement) return;
-    sqlite3_reset(_statement);
-    sqlite3_clear_bindings(_statement);
-}
-
-Statement& Statement::Bind(int index, std::string_view text) {
-    if (_statement && sqlite3_bind_text64(_statement, index, text.data(), text.size(),
-                                          SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
-        _failed = true;
+    bool Bind(int index, std::string_view text) override {
+        return sqlite3_bind_text64(_statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8) == SQLITE_OK;
     }
-    return *this;
-}
+    bool Bind(int index, std::int64_t value) override {
+        return sqlite3_bind_int64(_statement, index, value) == SQLITE_OK;
+    }
+    bool BindNull(int index) override { return sqlite3_bind_null(_statement, index) == SQLITE_OK; }
 
-Statement& Statement::Bind(int index, std::int64_t value) {
-    if (_statement && sqlite3_bind_int64(_statement, index, value) != SQLITE_OK) _failed = true;
-    return *this;
-}
-
-Statement& Statement::BindNull(int index) {
-    if (_statement && sqlite3_bind_null(_statement, index) != SQLITE_OK) _failed = true;
-    return *this;
-}
-
-bool Statement::Step() {
-    if (_failed) return false;
-    int rc = sqlite3_step(_statement);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) {
-        _failed = true;
+    StepResult Step() override {
+        int rc = sqlite3_step(_statement);
+        if (rc == SQLITE_ROW) return StepResult::Row;
+        if (rc == SQLITE_DONE) return StepResult::Done;
         _database.LogFailure("step");
+        return StepResult::Failed;
     }
-    return false;
-}
 
-bool Statement::Run() {
-    while (Step()) {
+    std::string Text(int column) const override {
+        const auto* text = sqlite3_column_text(_statement, column);
+        int size = sqlite3_column_bytes(_statement, column);
+        return text ? std::string(reinterpret_cast<const char*>(text),
+                                  static_cast<std::size_t>(size))
+                    : std::string();
     }
-    return !_failed;
-}
+    std::int64_t Int(int column) const override { return sqlite3_column_int64(_statement, column); }
 
-std::string Statement::Text(int column) const {
-    const auto* text = sqlite3_column_text(_statement, column);
-    int size = sqlite3_column_bytes(_statement, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
-                : std::string();
-}
+    void Reset() override {
+        sqlite3_reset(_statement);
+        sqlite3_clear_bindings(_statement);
+    }
 
-std::int64_t Statement::Int(int column) const {
-    return sqlite3_column_int64(_statement, column);
-}
+  private:
+    SqliteDatabase& _database;
+    sqlite3_stmt* _statement;
+};
 
-Database::~Database() {
-    for (auto& [sql, statement] : _statements) sqlite3_finalize(statement);
-    if (_db) sqlite3_close(_db);
-}
-
-bool Database::Open(const std::filesystem::path& file, const char* schema, const Logger& logger,
-                    std::string* error) {
-    _logger = &logger;
+std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const std::filesystem::path& file,
+                                                     const Logger& logger, std::string* error) {
+    sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(file.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
-        if (error) *error = "cannot open " + file.string() + ": " + sqlite3_errmsg(_db);
-        return false;
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(db, logger));
+    if (rc != SQLITE_OK) {
+        *error = "cannot open " + file.string() + ": " + sqlite3_errmsg(db);
+        return nullptr;
     }
-    sqlite3_busy_timeout(_db, 10000);
+    sqlite3_busy_timeout(db, 10000);
     // WAL lets readers of other connections go on while one writes; FULL
     // synchronisation has each commit on disk before it returns, so that what
     // the service acknowledged survives a power loss too.
-    if (!Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=FULL") ||
-        !Execute("PRAGMA foreign_keys=ON") || !Execute(schema)) {
-        if (error) *error = "cannot set up " + file.string() + ": " + sqlite3_errmsg(_db);
-        return false;
+    if (!database->Execute("PRAGMA journal_mode=WAL") ||
+        !database->Execute("PRAGMA synchronous=FULL") ||
+        !database->Execute("PRAGMA foreign_keys=ON")) {
+        *error = "cannot set up " + file.string() + ": " + sqlite3_errmsg(db);
+        return nullptr;
     }
-    return true;
+    return database;
 }
 
-bool Database::Execute(const char* sql) {
+SqliteDatabase::SqliteDatabase(sqlite3* db, const Logger& logger) : _db(db), _logger(logger) {}
+
+SqliteDatabase::~SqliteDatabase() {
+    _statements.clear();
+    if (_db) sqlite3_close(_db);
+}
+
+bool SqliteDatabase::Execute(const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(_db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    if (_logger) _logger->Error(std::string("Database: ") + (message ? message : "failure"));
+    _logger.Error(std::string("Database: ") + (message ? message : "failure"));
     sqlite3_free(message);
     return false;
 }
 
-Statement Database::Query(const char* sql) {
+PreparedStatement* SqliteDatabase::Prepare(const char* sql) {
     auto found = _statements.find(std::string_view(sql));
-    if (found != _statements.end()) return Statement(*this, found->second);
+    if (found != _statements.end()) return found->second.get();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
         SQLITE_OK) {
         LogFailure("prepare");
-        return Statement(*this, nullptr);
+        return nullptr;
     }
-    _statements.emplace(sql, statement);
-    return Statement(*this, statement);
+    auto& kept = _statements[sql];
+    kept = std::make_unique<SqliteStatement>(*this, statement);
+    return kept.get();
 }
 
-std::int64_t Database::Changes() const {
+std::int64_t SqliteDatabase::Changes() const {
     return sqlite3_changes64(_db);
 }
 
-void Database::LogFailure(std::string_view what) const {
-    if (_logger) _logger->Error("Database " + std::string(what) + ": " + sqlite3_errmsg(_db));
+bool SqliteDatabase::Begin(std::string_view) {
+    return Execute("BEGIN IMMEDIATE");
 }
 
-Transaction::Transaction(Database& database) : _database(database) {
-    _begun = _database.Execute("BEGIN IMMEDIATE");
+bool SqliteDatabase::Commit() {
+    return Execute("COMMIT");
 }
 
-Transaction::~Transaction() {
-    if (_begun && !_done) _database.Execute("ROLLBACK");
+bool SqliteDatabase::Rollback() {
+    return Execute("ROLLBACK");
 }
 
-bool Transaction::Commit() {
-    if (!_begun || _done) return false;
-    _done = true;
-    if (_database.Execute("COMMIT")) return true;
-    _database.Execute("ROLLBACK");
-    return false;
+std::string SqliteDatabase::LastError() const {
+    return sqlite3_errmsg(_db);
+}
+
+void SqliteDatabase::LogFailure(std::string_view what) const {
+    _logger.Error("Database " + std::string(what) + ": " + sqlite3_errmsg(_db));
 }
 
 }  // namespace server

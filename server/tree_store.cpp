@@ -7,12 +7,20 @@
 namespace server {
 namespace {
 
-constexpr const char* kSchema = R"(
+constexpr SchemaStep kSchema[] = {
+    {R"(
 CREATE TABLE IF NOT EXISTS tree_leaves (
   path TEXT PRIMARY KEY,
   value TEXT NOT NULL
 ) WITHOUT ROWID;
-)";
+)",
+     R"(
+CREATE TABLE IF NOT EXISTS tree_leaves (
+  path TEXT COLLATE "C" PRIMARY KEY,
+  value TEXT NOT NULL
+);
+)"},
+};
 
 std::string Join(const TreePath& path) {
     std::string joined;
@@ -67,9 +75,10 @@ void RestoreArrays(nlohmann::json& node) {
 
 }  // namespace
 
-bool TreeStore::Open(const std::filesystem::path& file, const Logger& logger, std::string* error) {
+bool TreeStore::Open(const std::string& database, const Logger& logger, std::string* error) {
     std::lock_guard lock(_mutex);
-    return _db.Open(file, kSchema, logger, error);
+    _db = OpenDatabase(database, "tree", kSchema, logger, error);
+    return _db != nullptr;
 }
 
 std::optional<nlohmann::json> TreeStore::Read(const TreePath& path) {
@@ -77,11 +86,11 @@ std::optional<nlohmann::json> TreeStore::Read(const TreePath& path) {
     nlohmann::json root;
     std::lock_guard lock(_mutex);
     {
-        auto exact = _db.Query("SELECT value FROM tree_leaves WHERE path = ?1");
+        auto exact = _db->Query("SELECT value FROM tree_leaves WHERE path = ?1");
         exact.Bind(1, prefix);
         if (exact.Step()) return nlohmann::json::parse(exact.Text(0), nullptr, false);
     }
-    auto below = _db.Query("SELECT path, value FROM tree_leaves WHERE path > ?1 AND path < ?2");
+    auto below = _db->Query("SELECT path, value FROM tree_leaves WHERE path > ?1 AND path < ?2");
     below.Bind(1, prefix + "/").Bind(2, RangeEnd(prefix));
     std::size_t bytes = 0;
     while (below.Step()) {
@@ -110,7 +119,9 @@ bool TreeStore::InsertLeaves(const std::string& prefix, const nlohmann::json& va
         }
         return true;
     }
-    auto insert = _db.Query("INSERT OR REPLACE INTO tree_leaves (path, value) VALUES (?1, ?2)");
+    auto insert = _db->Query(
+        "INSERT INTO tree_leaves (path, value) VALUES (?1, ?2) "
+        "ON CONFLICT (path) DO UPDATE SET value = excluded.value");
     insert.Bind(1, prefix).Bind(2, DumpJson(value));
     return insert.Run();
 }
@@ -119,7 +130,7 @@ bool TreeStore::WriteLocked(const TreePath& path, const nlohmann::json& value) {
     std::string prefix = Join(path);
     {
         auto remove =
-            _db.Query("DELETE FROM tree_leaves WHERE path = ?1 OR (path > ?2 AND path < ?3)");
+            _db->Query("DELETE FROM tree_leaves WHERE path = ?1 OR (path > ?2 AND path < ?3)");
         remove.Bind(1, prefix).Bind(2, prefix + "/").Bind(3, RangeEnd(prefix));
         if (!remove.Run()) return false;
     }
@@ -128,7 +139,7 @@ bool TreeStore::WriteLocked(const TreePath& path, const nlohmann::json& value) {
         std::string ancestor;
         for (std::size_t i = 0; i + 1 < path.size(); ++i) {
             ancestor += "/" + path[i];
-            auto remove = _db.Query("DELETE FROM tree_leaves WHERE path = ?1");
+            auto remove = _db->Query("DELETE FROM tree_leaves WHERE path = ?1");
             remove.Bind(1, ancestor);
             if (!remove.Run()) return false;
         }
@@ -155,15 +166,15 @@ bool TreeStore::Update(const TreePath& path,
 
 bool TreeStore::Apply(const Change& change) {
     // A savepoint per change, so that one that fails leaves the others of its commit.
-    if (!_db.Execute("SAVEPOINT change")) return false;
+    if (!_db->Execute("SAVEPOINT change")) return false;
     bool ok = true;
     for (const auto& [relative, value] : change.children) {
         TreePath full = change.path;
         full.insert(full.end(), relative.begin(), relative.end());
         if (!(ok = WriteLocked(full, value))) break;
     }
-    if (!ok) _db.Execute("ROLLBACK TO change");
-    return _db.Execute("RELEASE change") && ok;
+    if (!ok) _db->Execute("ROLLBACK TO change");
+    return _db->Execute("RELEASE change") && ok;
 }
 
 bool TreeStore::Commit(Change& change) {
@@ -180,7 +191,7 @@ bool TreeStore::Commit(Change& change) {
         queue.unlock();
         {
             std::lock_guard lock(_mutex);
-            Transaction transaction(_db);
+            Transaction transaction(*_db);
             bool begun = transaction.Begun();
             for (auto* each : batch) each->ok = begun && Apply(*each);
             if (!begun || !transaction.Commit()) {

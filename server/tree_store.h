@@ -6,13 +6,14 @@
 #include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "server/sqlite_database.h"
+#include "server/database.h"
 
 namespace server {
 
@@ -23,7 +24,8 @@ inline constexpr std::size_t kMaxReadBytes = 16 << 20;
 
 class TreeStore {
   public:
-    bool Open(const std::filesystem::path& file, const Logger& logger, std::string* error);
+    // `database`: a SQLite file or a PostgreSQL address ("postgres://...").
+    bool Open(const std::string& database, const Logger& logger, std::string* error);
 
     // null when nothing is stored at or below the path. Objects whose keys are
     // exactly 0..n-1 come back as arrays, as they were written. nullopt when it
@@ -46,7 +48,7 @@ class TreeStore {
     bool InsertLeaves(const std::string& prefix, const nlohmann::json& value);
 
     std::mutex _mutex;  // the connection
-    Database _db;
+    std::unique_ptr<Database> _db;
 
     std::mutex _queueMutex;
     std::condition_variable _committed;

@@ -3,6 +3,7 @@
 //
 //   quillora-backend serve [--data DIR] [--port N] [--host H] [--project P] [--bucket B]
 //                          [--social-app-id A] [--max-upload-bytes N] [--link-domain URL]
+//                          [--database postgres://...]
 //   quillora-backend push [--data DIR] [--port N | --url URL] [--project P] --token T [key=value
 //   ...] quillora-backend events [--data DIR] [--port N | --url URL] [--limit N]
 #include <httplib.h>
@@ -70,6 +71,7 @@ int Usage() {
         "usage: quillora-backend serve [--data DIR] [--port N] [--host H] [--project P]\n"
         "                              [--bucket B] [--social-app-id A]\n"
         "                              [--max-upload-bytes N] [--link-domain URL]\n"
+        "                              [--database postgres://USER:PASSWORD@HOST:PORT/DB]\n"
         "       quillora-backend push [--data DIR] [--port N | --url URL] [--project P]\n"
         "                             --token T [key=value ...]\n"
         "       quillora-backend events [--data DIR] [--port N | --url URL] [--limit N]\n");
@@ -84,6 +86,7 @@ int Serve(const Arguments& arguments) {
     options.bucket = Option(arguments, "bucket", options.bucket);
     options.socialAppId = Option(arguments, "social-app-id", options.socialAppId);
     options.linkDomain = Option(arguments, "link-domain");
+    options.database = Option(arguments, "database");
     long long port = kDefaultPort;
     long long maxUpload = static_cast<long long>(options.maxUploadBytes);
     if (options.dataDir.empty() ||

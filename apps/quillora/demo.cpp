@@ -3,56 +3,30 @@
 #include <fmt/format.h>
 
 #include <charconv>
-#include <chrono>
 #include <fstream>
-#include <sstream>
 
+#include "apps/quillora/child_process.h"
 #include "apps/quillora/demo_album_seed.h"
+#include "apps/quillora/demo_device.h"
+#include "apps/quillora/demo_report.h"
+#include "apps/quillora/device_record.h"
 #include "apps/quillora/embedded_backend.h"
-#include "apps/quillora/frame_pump.h"
-#include "apps/quillora/panel_journal.h"
-#include "apps/quillora/panel_shots.h"
-#include "apps/quillora/random_secret.h"
-#include "apps/quillora/startup_walkthrough.h"
-#include "apps/quillora/step_runner.h"
-#include "apps/quillora/viewer_walkthrough.h"
+#include "apps/quillora/link_page_shot.h"
+#include "apps/quillora/media_summary.h"
+#include "apps/quillora/transcript.h"
 #include "platform/backend/rest/endpoints.h"
-#include "platform/backend/services.h"
-#include "platform/engine/application.h"
-#include "platform/engine/debug.h"
-#include "platform/engine/frame_loop.h"
-#include "platform/engine/preferences.h"
-#include "platform/engine/real_clock.h"
-#include "platform/engine/render/renderer.h"
-#include "platform/engine/scene_manager.h"
 #include "platform/engine/settings.h"
-#include "platform/engine/time.h"
-#include "scenes/main_scene.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
+using Outcome = StepRunner::Result::Outcome;
 
-constexpr int kMaxFramesPerSecond = 1000;
 // Marks a folder as the demo's own, so a new run may empty it.
 constexpr const char* kMarker = ".quillora-demo";
-
-bool ParseCount(const std::string& text, int max, int& out) {
-    int value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > max) {
-        return false;
-    }
-    out = value;
-    return true;
-}
-
-void LogSettings(const engine::Settings& settings) {
-    // The api key stays out of the log: only whether one was given.
-    engine::Debug::Log("Settings: " + settings.ToJsonText());
-    if (!settings.backend.apiKey.empty()) engine::Debug::Log("Settings: backend.apiKey (set)");
-}
+constexpr int kMaxDeadlineSeconds = 24 * 3600;
+constexpr const char* kLinkPageShot = "link-page.png";
 
 // The demo starts its own service; a settings file that names another one
 // would leave half the app talking elsewhere.
@@ -81,75 +55,91 @@ std::optional<std::string> PrepareOutFolder(const fs::path& folder) {
         for (const auto& entry : fs::directory_iterator(folder, ec)) fs::remove_all(entry, ec);
         if (ec) return "cannot empty " + folder.string() + ": " + ec.message();
     }
-    fs::create_directories(folder / "device", ec);
-    if (!ec) fs::create_directories(folder / "backend", ec);
+    fs::create_directories(folder / "backend", ec);
     if (ec) return "cannot make " + folder.string() + ": " + ec.message();
     std::ofstream(folder / kMarker) << "made by quillora demo\n";
     return std::nullopt;
 }
 
-// What the run prints goes to the console and into report.txt.
-class Transcript : public std::streambuf {
-  public:
-    explicit Transcript(std::ostream& console) : _console(console) {}
-    std::string Text() const { return _text.str(); }
+// Runs one phone to its end and reads what it did; nothing when it left no
+// record (the reason is among the run's problems).
+std::optional<DeviceRecord> RunPhone(const DemoOptions& options, DeviceOptions phone,
+                                     const std::vector<std::string>& environment, std::ostream& out,
+                                     DemoReport& report) {
+    const std::string role = RoleName(phone.role);
+    out << fmt::format("\n== The {}'s phone ({}/) ==\n", role, role);
+    out.flush();
+    std::vector<std::string> argv = {options.program.string(), "demo-device"};
+    for (auto& arg : DeviceArguments(phone)) argv.push_back(std::move(arg));
+    const ChildOutcome ended =
+        RunChildProcess(argv, environment, options.deadline, [&out](const std::string& line) {
+            out << line << '\n';
+            out.flush();
+        });
+    // Exit code 1 is a failed step, which the record tells; anything else is the run's.
+    if (ended.kind != ChildOutcome::Kind::Exited || ended.exitCode > 1) {
+        report.problems.push_back(fmt::format("The {}'s phone {}.", role, ended.text));
+        out << "quillora demo: the " << role << "'s phone " << ended.text << '\n';
+    }
+    std::string error;
+    auto record = ReadDeviceRecord(phone.folder / kDeviceRecordName, error);
+    if (!record) {
+        report.problems.push_back(fmt::format("The {}'s phone left no record: {}", role, error));
+        out << "quillora demo: the " << role << "'s phone left no record: " << error << '\n';
+    }
+    if (!ended.Succeeded() && record && record->AllPassed()) {
+        report.problems.push_back(
+            fmt::format("The {}'s phone {} although its steps passed.", role, ended.text));
+    }
+    return record;
+}
 
-  protected:
-    int overflow(int c) override {
-        if (c == traits_type::eof()) return traits_type::not_eof(c);
-        _console.put(static_cast<char>(c));
-        _text.put(static_cast<char>(c));
-        return c;
+void ShootLinkPageInto(const fs::path& folder, const std::string& baseUrl, std::ostream& out,
+                       DemoReport& report) {
+    const auto address = LinkPageAddress(report.link, baseUrl);
+    std::optional<std::string> error = "the link is not one of this service";
+    if (address) error = ShootLinkPage(*address, folder / kLinkPageShot);
+    if (error) {
+        report.linkPageNote = *error;
+        out << "\nThe link's web page: no picture (" << *error << ")\n";
+    } else {
+        report.linkPageShot = kLinkPageShot;
+        out << "\nThe link's web page, as a browser shows it: " << kLinkPageShot << " (" << *address
+            << ")\n";
     }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        _console.write(s, n);
-        _text.write(s, n);
-        return n;
-    }
-    int sync() override {
-        _console.flush();
-        return 0;
-    }
+}
 
-  private:
-    std::ostream& _console;
-    std::ostringstream _text;
-};
-
-void PrintSummary(std::ostream& out, const StepRunner& steps, const PanelJournal& journal,
-                  const PanelShots& shots, const FramePump& pump, const DemoUser& user,
-                  const SeedOutcome& seed, const ViewerOutcome& viewer, double realSeconds,
-                  const fs::path& folder) {
-    int passed = 0;
-    int shown = 0;
-    for (const auto& result : steps.Results()) {
-        if (result.outcome == StepRunner::Result::Outcome::Passed) ++passed;
-    }
-    for (const auto& entry : journal.Entries()) shown += entry.shown ? 1 : 0;
+void PrintSummary(std::ostream& out, const DemoReport& report, const fs::path& folder) {
     out << "\nSummary\n";
-    out << fmt::format("  steps: {} of {} passed\n", passed, steps.Results().size());
-    for (const auto& result : steps.Results()) {
-        if (result.outcome == StepRunner::Result::Outcome::Failed) {
-            out << fmt::format("  failed: {}: {}\n", result.title, result.failure);
-        } else if (result.outcome == StepRunner::Result::Outcome::Skipped) {
-            out << fmt::format("  skipped: {}\n", result.title);
+    for (const auto& device : report.devices) {
+        out << fmt::format("  {}: steps: {} of {} passed\n", device.role, device.Passed(),
+                           device.steps.size());
+        for (const auto& step : device.steps) {
+            if (step.result.outcome == Outcome::Failed) {
+                out << fmt::format("    failed: {}: {}\n", step.result.title, step.result.failure);
+            } else if (step.result.outcome == Outcome::Skipped) {
+                out << fmt::format("    skipped: {}\n", step.result.title);
+            }
+        }
+        std::size_t shots = 0;
+        for (const auto& step : device.steps) shots += step.shots.size();
+        out << fmt::format(
+            "    frames: {} ({:.2f} s of frame time), real time {:.2f} s, screenshots: {}\n",
+            device.frames, device.frameSeconds, device.realSeconds, shots);
+        out << fmt::format("    bytes up {}, down {}\n", device.bytesUp, device.bytesDown);
+        if (!device.recording.empty()) {
+            out << "    recording: " << device.role << "/" << device.recording << '\n';
+            std::string error;
+            const auto media = SummariseMedia(folder / device.role / device.recording, error);
+            for (const auto& stream : media ? media->streams : std::vector{error}) {
+                out << "      " << stream << '\n';
+            }
         }
     }
-    out << fmt::format("  panels: shown {} times, hidden {} times\n", shown,
-                       journal.Entries().size() - shown);
-    out << fmt::format("  screenshots: {}\n", shots.Files().size());
-    for (const auto& file : shots.Files()) out << "    " << file << '\n';
-    if (!viewer.recording.empty()) {
-        out << fmt::format("  recording: {}\n", viewer.recording);
-        for (const auto& stream : viewer.recordingStreams) out << "    " << stream << '\n';
-    }
-    out << fmt::format("  user: {} <{}>\n", user.name, user.email);
-    out << fmt::format("  demo album on the backend: {}\n",
-                       seed.kind == SeedOutcome::Kind::Seeded ? seed.text : "none");
-    out << fmt::format("  frames: {} ({:.2f} s of frame time)\n", pump.Frames(),
-                       engine::Time::CurrentTime());
-    out << fmt::format("  real time: {:.2f} s\n", realSeconds);
-    out << fmt::format("  output: {}\n", folder.string());
+    for (const auto& problem : report.problems) out << "  problem: " << problem << '\n';
+    out << fmt::format("  real time: {:.2f} s\n", report.realSeconds);
+    out << fmt::format("  output: {} (report.html)\n", folder.string());
+    out << (report.passed ? "  every step passed\n" : "  the run failed\n");
     out.flush();
 }
 
@@ -171,7 +161,8 @@ std::optional<std::string> ParseDemoOptions(const std::vector<std::string>& args
             options.logToConsole = true;
             continue;
         }
-        if (arg != "--out" && arg != "--fps" && arg != "--settings" && arg != "--seed") {
+        if (arg != "--out" && arg != "--fps" && arg != "--settings" && arg != "--seed" &&
+            arg != "--deadline") {
             return "unknown option " + arg;
         }
         if (i + 1 == args.size()) return arg + " needs a value";
@@ -183,7 +174,18 @@ std::optional<std::string> ParseDemoOptions(const std::vector<std::string>& args
             options.outFolder = value;
         } else if (arg == "--seed") {
             options.seedFolder = value;
-        } else if (!ParseCount(value, kMaxFramesPerSecond, options.framesPerSecond)) {
+        } else if (arg == "--deadline") {
+            int seconds = 0;
+            auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+            if (error != std::errc() || end != value.data() + value.size() || seconds < 1 ||
+                seconds > kMaxDeadlineSeconds) {
+                return fmt::format("--deadline needs whole seconds from 1 to {}, not \"{}\"",
+                                   kMaxDeadlineSeconds, value);
+            }
+            options.deadline = std::chrono::seconds(seconds);
+        } else if (auto fps = ParseFramesPerSecond(value)) {
+            options.framesPerSecond = *fps;
+        } else {
             return fmt::format("--fps needs a whole number from 1 to {}, not \"{}\"",
                                kMaxFramesPerSecond, value);
         }
@@ -191,12 +193,11 @@ std::optional<std::string> ParseDemoOptions(const std::vector<std::string>& args
     return std::nullopt;
 }
 
-int RunDemo(const DemoOptions& options, std::unique_ptr<engine::Clock> clock,
-            std::ostream& console) {
+int RunDemo(const DemoOptions& options, std::ostream& console) {
     Transcript transcript(console);
     std::ostream out(&transcript);
+    const auto realStart = std::chrono::steady_clock::now();
     auto stop = [&](const std::string& error) {
-        engine::Debug::LogError(error);
         out << "quillora demo: " << error << '\n';
         return 1;
     };
@@ -208,81 +209,73 @@ int RunDemo(const DemoOptions& options, std::unique_ptr<engine::Clock> clock,
     const fs::path folder = fs::absolute(options.outFolder);
     if (auto error = PrepareOutFolder(folder)) return stop(*error);
 
-    const auto realStart = std::chrono::steady_clock::now();
-    const fs::path previousDataPath = engine::Application::PersistentDataPath();
-    engine::Application::SetPersistentDataPath(folder / "device");
-    engine::Preferences::Unload();
-    engine::Debug::SetLogFile(folder / "quillora.log");
-    engine::Debug::SetConsoleEnabled(options.logToConsole);
-    LogSettings(loaded);
-    auto& loop = engine::FrameLoop::Instance();
-    loop.Reset(std::move(clock));
-    engine::Application::SetTargetFrameRate(options.framesPerSecond);
-
-    int code = 1;
+    DemoReport report;
     {
         EmbeddedBackend service(folder / "backend", folder / "backend.log");
         if (auto error = service.Start()) {
-            code = stop(*error);
+            report.problems.push_back(*error);
+            stop(*error);
         } else {
             out << "Backend: " << service.BaseUrl() << " (data in backend/)\n";
-            engine::Settings::Set(service.PointedAtThis(loaded));
             const fs::path seedFolder =
                 options.seedFolder.empty() ? DefaultSeedFolder() : options.seedFolder;
             const SeedOutcome seed = SeedDemoAlbum(
-                seedFolder, backend::Endpoints::FromSettings(engine::Settings::Current()));
+                seedFolder, backend::Endpoints::FromSettings(service.PointedAtThis(loaded)));
             out << "Demo album: "
                 << (seed.kind == SeedOutcome::Kind::Seeded ? "seeded " : "not seeded, ")
                 << seed.text << '\n';
             if (seed.kind == SeedOutcome::Kind::Failed) {
-                code = stop("the demo album could not be put on the backend");
+                report.problems.push_back("The demo album could not be put on the backend.");
+                stop("the demo album could not be put on the backend");
             } else {
-                EmbeddedBackend::InstallRestServices();
-                const DemoUser user{"Rosa", "rosa@example.test", RandomSecret()};
-                FramePump pump;
-                PanelJournal journal(out);
-                std::string renderError;
-                if (!engine::Renderer::StartHeadless(&renderError)) {
-                    out << "Renderer: none, so no screenshots (" << renderError << ")\n";
+                std::vector<std::string> environment;
+                for (auto& entry : CurrentEnvironment()) {
+                    if (!entry.starts_with(std::string(kDemoApiKeyVariable) + "=")) {
+                        environment.push_back(std::move(entry));
+                    }
                 }
-                PanelShots shots(journal, folder, out);
-                StepRunner steps(pump, journal, out, options.framesPerSecond);
-                steps.SetBeforeSubmit([&shots](const std::string& path) { shots.Take(path); });
-                scenes::RegisterMainScene();
-                engine::SceneManager::LoadScene(scenes::kMainSceneName);
-                journal.Watch();
-                out << "Scene \"" << scenes::kMainSceneName << "\" loaded; panels as they go:\n";
-                WalkThroughStartup(steps, journal, user, seed.kind == SeedOutcome::Kind::Seeded);
-                ViewerOutcome viewer;
-                if (seed.kind == SeedOutcome::Kind::Seeded) {
-                    viewer = WalkThroughViewer(steps, journal, shots, folder);
+                environment.push_back(std::string(kDemoApiKeyVariable) + "=" + service.ApiKey());
+                DeviceOptions phone;
+                phone.backendUrl = service.BaseUrl();
+                phone.framesPerSecond = options.framesPerSecond;
+                phone.settingsFile = options.settingsFile;
+                phone.realTime = options.realTime;
+                phone.logToConsole = options.logToConsole;
+                phone.demoAlbumOnBackend = seed.kind == SeedOutcome::Kind::Seeded;
+
+                phone.role = DeviceRole::Creator;
+                phone.folder = folder / "creator";
+                auto creator = RunPhone(options, phone, environment, out, report);
+                if (creator) {
+                    report.link = creator->link;
+                    report.devices.push_back(*creator);
+                }
+                if (report.link.empty()) {
+                    report.problems.push_back(
+                        "No short link came from the creator: the viewer had nothing to open.");
+                    out << "\nNo short link came from the creator: the viewer has nothing to "
+                           "open\n";
                 } else {
-                    out << "\nNo demo album on the backend: no shared link to open\n";
+                    ShootLinkPageInto(folder, service.BaseUrl(), out, report);
+                    phone.role = DeviceRole::Viewer;
+                    phone.folder = folder / "viewer";
+                    phone.link = report.link;
+                    if (auto viewer = RunPhone(options, phone, environment, out, report)) {
+                        report.devices.push_back(*viewer);
+                    }
                 }
-                if (pump.TransferStalled()) {
-                    out << "  note: a backend answer took over a minute; frames went on without "
-                           "it\n";
-                }
-                const double realSeconds =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart)
-                        .count();
-                PrintSummary(out, steps, journal, shots, pump, user, seed, viewer, realSeconds,
-                             folder);
-                code = steps.AllPassed() ? 0 : 1;
-                // The scene's objects go before the services and the statics they use.
-                loop.Reset(std::make_unique<engine::RealClock>());
             }
         }
-        backend::Services::SetCurrent(nullptr);
     }
-    loop.Reset(std::make_unique<engine::RealClock>());
+    report.passed = report.problems.empty() && report.devices.size() == 2 &&
+                    report.devices[0].AllPassed() && report.devices[1].AllPassed();
+    report.realSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
+    PrintSummary(out, report, folder);
     std::ofstream(folder / "report.txt") << transcript.Text();
+    std::ofstream(folder / "report.html") << ReportHtml(report);
     engine::Settings::Set(loaded);
-    engine::Preferences::Unload();
-    engine::Application::SetPersistentDataPath(previousDataPath);
-    engine::Debug::SetConsoleEnabled(true);
-    engine::Debug::SetLogFile({});
-    return code;
+    return report.passed ? 0 : 1;
 }
 
 }  // namespace quillora

@@ -1,20 +1,21 @@
 #pragma once
-// `quillora demo`: the start-up flow run headless against the backend
-// service started inside this process, acting as a user would, then a
-// viewer opening the demo album's shared link and downloading it, printing
-// the panels shown and hidden as it goes and a short summary at the end.
+// `quillora demo`: two phones share a book through one backend. The demo
+// starts the backend service inside this process and seeds it with the demo
+// album, then runs each phone as a process of its own (demo_device.h): the
+// creator walks through the start-up and accounts and shares a book, the
+// viewer opens the creator's short link and downloads it. It runs no app
+// itself; it prints what the phones print and a summary at the end.
 //
-// The output folder holds, fresh per run: device/ (the app's data folder),
-// backend/ (the service's data), quillora.log, backend.log and report.txt
-// (what was printed).
+// The output folder holds, fresh per run: backend/ (the service's data),
+// backend.log, creator/ and viewer/ (each phone's data, screenshots, log and
+// record), link-page.png (the shared link's web page in a browser),
+// report.txt (what was printed) and report.html.
+#include <chrono>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "platform/engine/clock.h"
 
 namespace quillora {
 
@@ -26,7 +27,11 @@ struct DemoOptions {
     // build's seed folder unless given.
     std::filesystem::path seedFolder;
     bool realTime = false;      // the real clock paced to the frame rate, else the virtual one
-    bool logToConsole = false;  // the app's log too, not only in quillora.log
+    bool logToConsole = false;  // the app's log too, not only in each phone's quillora.log
+    // A phone that runs longer is stopped and fails the run.
+    std::chrono::seconds deadline{600};
+    // The executable the phones run; this one unless given.
+    std::filesystem::path program = "/proc/self/exe";
 };
 
 // The build's seed folder of the demo album.
@@ -36,9 +41,8 @@ std::filesystem::path DefaultSeedFolder();
 std::optional<std::string> ParseDemoOptions(const std::vector<std::string>& args,
                                             DemoOptions& options);
 
-// Runs on `clock` and prints to `out`; returns the exit code: 0 when every
-// step passed, 1 otherwise. Leaves the engine reset with the loaded settings
-// in force.
-int RunDemo(const DemoOptions& options, std::unique_ptr<engine::Clock> clock, std::ostream& out);
+// Prints to `out`; returns the exit code: 0 when both phones ran and every
+// step passed, 1 otherwise. Leaves the loaded settings in force.
+int RunDemo(const DemoOptions& options, std::ostream& out);
 
 }  // namespace quillora

@@ -46,8 +46,13 @@ std::optional<std::string> EmbeddedBackend::Start() {
 }
 
 engine::Settings EmbeddedBackend::PointedAtThis(engine::Settings settings) const {
-    settings.backend.baseUrl = _service->BaseUrl();
-    settings.backend.apiKey = _service->ApiKey();
+    return PointedAt(std::move(settings), _service->BaseUrl(), _service->ApiKey());
+}
+
+engine::Settings EmbeddedBackend::PointedAt(engine::Settings settings, std::string baseUrl,
+                                            std::string apiKey) {
+    settings.backend.baseUrl = std::move(baseUrl);
+    settings.backend.apiKey = std::move(apiKey);
     return settings;
 }
 

@@ -27,6 +27,10 @@ class EmbeddedBackend {
 
     // `settings` with this service as the one backend address, and its api key.
     engine::Settings PointedAtThis(engine::Settings settings) const;
+    std::string ApiKey() const { return _service->ApiKey(); }
+    // `settings` with `baseUrl` as the one backend address, and `apiKey`.
+    static engine::Settings PointedAt(engine::Settings settings, std::string baseUrl,
+                                      std::string apiKey);
     // Installs the REST client over the settings in force, keeping what lasts
     // across runs in the app's persistent data folder.
     static void InstallRestServices();

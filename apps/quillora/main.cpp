@@ -1,6 +1,6 @@
 // The app. `quillora run` is the app itself, `quillora open` hands it a link,
-// `quillora demo` runs the start-up flow headless against a backend started
-// inside the process.
+// `quillora demo` has two phones share a book through a backend started inside
+// the process, each phone a `quillora demo-device` process of its own.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/quillora/demo.h"
+#include "apps/quillora/demo_device.h"
 #include "apps/quillora/run_command.h"
 #include "platform/engine/real_clock.h"
 #include "platform/engine/virtual_clock.h"
@@ -19,23 +20,29 @@ constexpr const char* kUsage =
     "                    [--settings FILE] [--headless] [LINK]\n"
     "       quillora open LINK [--data DIR]\n"
     "       quillora demo [--out DIR] [--fps N] [--settings FILE] [--seed DIR] [--real-time]\n"
-    "                     [--log]\n"
+    "                     [--log] [--deadline SECONDS]\n"
     "       quillora --help\n"
     "\n"
     "run          the app in a phone-sized window (the mouse is a finger), on its data\n"
     "             folder (default ~/.local/share/quillora) against the backend at URL or one\n"
     "             started in the process; --headless runs it without a window\n"
     "open         hand a link to the app running on the data folder, or start it with it\n"
-    "demo         start the backend in this process and walk through the app's start-up as a\n"
-    "             new user: first start, tutorial, account creation, my account, a name\n"
-    "             edit, sign-out, sign-in after a wrong password; prints the panels shown\n"
-    "             and hidden and a summary\n"
+    "demo         start the backend in this process, then two phones as processes of their\n"
+    "             own: the creator walks through the start-up and accounts as a new user and\n"
+    "             shares a book, the viewer opens its short link and downloads it; prints\n"
+    "             the panels shown and hidden and a summary, writes DIR/report.html\n"
     "--out        the output folder, emptied at each run (default demo-out)\n"
     "--fps        the frame rate (default 60)\n"
     "--settings   a JSON file of build settings over the defaults (no backend addresses)\n"
     "--seed       the demo album's files and record for the backend (default: the build's)\n"
     "--real-time  frames paced by the real clock instead of the virtual one\n"
-    "--log        print the app's log too (it is always in DIR/quillora.log)\n";
+    "--log        print the app's log too (it is always in DIR/<phone>/quillora.log)\n"
+    "--deadline   stop a phone that runs longer than this and fail (default 600)\n";
+
+std::unique_ptr<engine::Clock> DemoClock(bool realTime, int framesPerSecond) {
+    if (realTime) return std::make_unique<engine::RealClock>();
+    return std::make_unique<engine::VirtualClock>(framesPerSecond);
+}
 
 }  // namespace
 
@@ -61,6 +68,15 @@ int main(int argc, char** argv) {
                                       return quillora::RunApp(options, std::cout);
                                   });
     }
+    if (!args.empty() && args[0] == "demo-device") {
+        quillora::DeviceOptions options;
+        if (auto error = quillora::ParseDeviceOptions({args.begin() + 1, args.end()}, options)) {
+            std::fprintf(stderr, "quillora demo-device: %s\n", error->c_str());
+            return 2;
+        }
+        return quillora::RunDemoDevice(
+            options, DemoClock(options.realTime, options.framesPerSecond), std::cout);
+    }
     if (args.empty() || args[0] != "demo") {
         std::fputs(kUsage, stderr);
         return 2;
@@ -71,11 +87,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillora: %s\n\n%s", error->c_str(), kUsage);
         return 2;
     }
-    std::unique_ptr<engine::Clock> clock;
-    if (options.realTime) {
-        clock = std::make_unique<engine::RealClock>();
-    } else {
-        clock = std::make_unique<engine::VirtualClock>(options.framesPerSecond);
-    }
-    return quillora::RunDemo(options, std::move(clock), std::cout);
+    return quillora::RunDemo(options, std::cout);
 }

@@ -66,6 +66,15 @@ void FirstStart(StepRunner& steps, const PanelJournal& journal) {
                 "FirstStart is still set after the first start");
 }
 
+void WaitSignedIn(StepRunner& steps, const DemoUser& user) {
+    steps.WaitFor("signed in", [] { return AuthManager::IsRecentLogin(); });
+    steps.Check(AuthManager::UserName() == user.name && AuthManager::UserEmail() == user.email,
+                fmt::format("signed in as {} <{}>, not {} <{}>", AuthManager::UserName(),
+                            AuthManager::UserEmail(), user.name, user.email));
+    steps.Say(
+        fmt::format("signed in as {} <{}>", AuthManager::UserName(), AuthManager::UserEmail()));
+}
+
 // The tutorial's demo button: the download screen reads the album's record
 // (its files were unpacked at the first start) and opens the book in AR,
 // signed out as the user still is; the user places it and closes it.
@@ -110,25 +119,6 @@ void Tutorial(StepRunner& steps, bool demoAlbumOnBackend) {
     FindTableAndPlaceBook(steps);
     steps.Tap("ARView/Close");
     steps.ExpectShown({"Menu", "CreateAccount"});
-}
-
-void WaitSignedIn(StepRunner& steps, const DemoUser& user) {
-    steps.WaitFor("signed in", [] { return AuthManager::IsRecentLogin(); });
-    steps.Check(AuthManager::UserName() == user.name && AuthManager::UserEmail() == user.email,
-                fmt::format("signed in as {} <{}>, not {} <{}>", AuthManager::UserName(),
-                            AuthManager::UserEmail(), user.name, user.email));
-    steps.Say(
-        fmt::format("signed in as {} <{}>", AuthManager::UserName(), AuthManager::UserEmail()));
-}
-
-void CreateAccount(StepRunner& steps, const DemoUser& user) {
-    steps.Type("CreateAccount/Name", user.name);
-    steps.Type("CreateAccount/Email", user.email);
-    steps.Type("CreateAccount/Password", user.password, true);
-    steps.Tap("CreateAccount/Terms");
-    steps.Tap("CreateAccount/Create");
-    WaitSignedIn(steps, user);
-    steps.ExpectShown({"Menu"});
 }
 
 void MyAccount(StepRunner& steps, const DemoUser& user, bool demoBookClosed) {
@@ -225,12 +215,22 @@ void SecondStart(StepRunner& steps, PanelJournal& journal, const DemoUser& user)
 
 }  // namespace
 
+void SignUp(StepRunner& steps, const DemoUser& user) {
+    steps.Type("CreateAccount/Name", user.name);
+    steps.Type("CreateAccount/Email", user.email);
+    steps.Type("CreateAccount/Password", user.password, true);
+    steps.Tap("CreateAccount/Terms");
+    steps.Tap("CreateAccount/Create");
+    WaitSignedIn(steps, user);
+    steps.ExpectShown({"Menu"});
+}
+
 void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, DemoUser user,
                         bool demoAlbumOnBackend) {
     steps.Step("First start: splash, menu and tutorial, the demo album unpacked",
                [&] { FirstStart(steps, journal); });
     steps.Step("Tutorial: the demo book", [&] { Tutorial(steps, demoAlbumOnBackend); });
-    steps.Step("Account creation", [&] { CreateAccount(steps, user); });
+    steps.Step("Account creation", [&] { SignUp(steps, user); });
     steps.Step("My account and its album counter",
                [&] { MyAccount(steps, user, demoAlbumOnBackend); });
     steps.Step("Account edit: a fuller name", [&] { EditName(steps, user); });

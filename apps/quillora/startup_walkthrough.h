@@ -20,6 +20,10 @@ struct DemoUser {
     std::string password;  // never printed
 };
 
+// Inside a step, on the create-account panel: the user's name, e-mail and
+// password, the terms accepted, signed in and on the menu.
+void SignUp(StepRunner& steps, const DemoUser& user);
+
 // Watches the panels again when the scene is loaded anew. The demo album's
 // record is read from the backend when it holds one.
 void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, DemoUser user,

@@ -33,18 +33,25 @@ StepRunner::StepRunner(FramePump& pump, PanelJournal& journal, std::ostream& out
 void StepRunner::Step(const std::string& title, const std::function<void()>& body) {
     const int number = static_cast<int>(_results.size()) + 1;
     if (!AllPassed()) {
-        _results.push_back({title, Result::Outcome::Skipped, ""});
+        End({title, Result::Outcome::Skipped, ""});
         return;
     }
     _out << fmt::format("\n{}. {}\n", number, title);
+    if (_began) _began();
     try {
         body();
-        _results.push_back({title, Result::Outcome::Passed, ""});
+        _out.flush();
+        End({title, Result::Outcome::Passed, ""});
     } catch (const StepFailed& failure) {
         _out << "  FAILED: " << failure.what() << '\n';
-        _results.push_back({title, Result::Outcome::Failed, failure.what()});
+        _out.flush();
+        End({title, Result::Outcome::Failed, failure.what()});
     }
-    _out.flush();
+}
+
+void StepRunner::End(Result result) {
+    _results.push_back(std::move(result));
+    if (_ended) _ended(_results.back());
 }
 
 bool StepRunner::AllPassed() const {

@@ -47,6 +47,12 @@ class StepRunner {
     void SetBeforeSubmit(std::function<void(const std::string& path)> beforeSubmit) {
         _beforeSubmit = std::move(beforeSubmit);
     }
+    // Called as each step begins (after its heading is printed) and once it
+    // has ended, passed, failed or skipped (a skipped one never began).
+    void SetStepWatch(std::function<void()> began, std::function<void(const Result&)> ended) {
+        _began = std::move(began);
+        _ended = std::move(ended);
+    }
     // The text of a label or a field.
     std::string TextOf(const std::string& path);
     void Say(const std::string& line);
@@ -56,6 +62,7 @@ class StepRunner {
     static constexpr float kPatienceSeconds = 30.0f;
 
   private:
+    void End(Result result);
     int Frames(float seconds) const;
     [[noreturn]] void Fail(const std::string& failure);
 
@@ -65,6 +72,8 @@ class StepRunner {
     int _framesPerSecond;
     std::vector<Result> _results;
     std::function<void(const std::string&)> _beforeSubmit;
+    std::function<void()> _began;
+    std::function<void(const Result&)> _ended;
     bool _typedSinceTap = false;
 };
 

@@ -22,7 +22,6 @@
 #include "platform/engine/ui/image.h"
 #include "platform/engine/ui/rect_transform.h"
 #include "platform/recorder/mp4_recorder.h"
-#include "quillora/app/dynamic_link_manager.h"
 #include "quillora/app/master_view.h"
 #include "quillora/ar/ar_view.h"
 #include "quillora/ar/page_item.h"
@@ -44,7 +43,6 @@ constexpr int kVideoPage = 3;
 constexpr int kSwipes = 3;
 constexpr float kVideoSeconds = 2.0f;
 constexpr float kRecordingSeconds = 5.0f;
-constexpr const char* kRecordingName = "recording.mp4";
 
 // The steps the bar shows, read from its drawn width: 0 to 14.
 int ProgressSteps() {
@@ -54,20 +52,8 @@ int ProgressSteps() {
         std::lround(fill->Width() / scenes::kProgressWidth * AlbumDownloadScreen::kSteps));
 }
 
-// The publisher's short link, as a viewer would get it in a message.
-std::string ShortLink(StepRunner& steps) {
-    std::optional<std::string> link;
-    DynamicLinkManager::MakeDynamicLinkForAlbum(kDemoAlbumId,
-                                                [&](const std::string& url) { link = url; });
-    steps.WaitFor("the album's short link", [&] { return link.has_value(); });
-    steps.Check(!link->empty(),
-                "the short-link service made no link for " + std::string(kDemoAlbumId));
-    return *link;
-}
-
-void ReceiveLink(StepRunner& steps, PanelJournal& journal) {
-    const std::string link = ShortLink(steps);
-    steps.Say("the demo album's short link: " + link);
+void ReceiveLink(StepRunner& steps, PanelJournal& journal, const std::string& link) {
+    steps.Say("the short link it was sent: " + link);
     // This device unpacked the demo album at its first start; a viewer's phone
     // that gets the link holds none of it, so the files go and come from the
     // backend.
@@ -238,9 +224,8 @@ void Preview(StepRunner& steps, PanelShots& shots) {
     shots.Take("SaveShare/Preview");
 }
 
-// The share sheet saves the file where the user picks; the demo keeps a copy
-// beside its screenshots.
-std::optional<MediaSummary> Share(StepRunner& steps, const fs::path& outFolder) {
+// The share sheet hands the video on; ffprobe says what a player reads in it.
+void Share(StepRunner& steps) {
     const std::size_t before = device::ShareSheet::SharedFileSets().size();
     steps.Tap("SaveShare/SaveShare");
     steps.WaitFor("the share sheet",
@@ -252,25 +237,20 @@ std::optional<MediaSummary> Share(StepRunner& steps, const fs::path& outFolder) 
               (shared.savedTo.empty() || shared.savedTo.front().empty()
                    ? ""
                    : ", saved to the gallery as " + shared.savedTo.front().filename().string()));
-    std::error_code error;
-    fs::copy_file(video, outFolder / kRecordingName, fs::copy_options::overwrite_existing, error);
-    steps.Check(!error, "cannot copy the recording: " + error.message());
     std::string reason;
-    auto summary = SummariseMedia(outFolder / kRecordingName, reason);
+    const auto summary = SummariseMedia(video, reason);
     steps.Check(summary.has_value(), reason);
-    steps.Say(std::string(kRecordingName) + " (ffprobe):");
+    steps.Say("ffprobe:");
     for (const auto& line : summary->streams) steps.Say("  " + line);
-    steps.Check(summary->hasVideo, std::string(kRecordingName) + " has no video stream");
-    return summary;
+    steps.Check(summary->hasVideo, video.filename().string() + " has no video stream");
 }
 
 }  // namespace
 
-ViewerOutcome WalkThroughViewer(StepRunner& steps, PanelJournal& journal, PanelShots& shots,
-                                const fs::path& outFolder) {
-    ViewerOutcome outcome;
-    steps.Step("A shared link received: the demo album's short link opens the app",
-               [&] { ReceiveLink(steps, journal); });
+void WalkThroughViewer(StepRunner& steps, PanelJournal& journal, PanelShots& shots,
+                       const std::string& link) {
+    steps.Step("A shared link received: the short link opens the app",
+               [&] { ReceiveLink(steps, journal, link); });
     steps.Step("The download screen: the album's files with progress",
                [&] { Download(steps, shots); });
     steps.Step("The AR screen: the table found, the book placed",
@@ -279,13 +259,7 @@ ViewerOutcome WalkThroughViewer(StepRunner& steps, PanelJournal& journal, PanelS
     steps.Step("A tap on the video page's play button", [&] { PlayVideoPage(steps, shots); });
     steps.Step("The record button: five seconds of the AR view", [&] { Record(steps, shots); });
     steps.Step("The preview plays the recording", [&] { Preview(steps, shots); });
-    steps.Step("Share: the recording to the share sheet", [&] {
-        if (auto summary = Share(steps, outFolder)) {
-            outcome.recording = kRecordingName;
-            outcome.recordingStreams = summary->streams;
-        }
-    });
-    return outcome;
+    steps.Step("Share: the recording to the share sheet", [&] { Share(steps); });
 }
 
 }  // namespace quillora

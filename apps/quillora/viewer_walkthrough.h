@@ -1,16 +1,14 @@
 #pragma once
-// The viewer's path on the loaded "Main" scene: the short link of the demo
-// album arrives as the platform's received link (as a tap on it would hand
-// it over), the app starts again with it and the download screen fetches the
+// The viewer's path on the loaded "Main" scene: the short link it was sent
+// arrives as the platform's received link (as a tap on it would hand it
+// over), the app starts again with it and the download screen fetches the
 // album's files from the backend, printing each step of its progress bar.
 // Then the book opens in AR: the phone finds the table, a tap places the
 // book, swipes open it at the video page, a tap on its play button plays it,
 // the record button records five seconds, the preview plays the recording
-// and share hands it to the share sheet. Screenshots of each stage, and the
-// recording as recording.mp4 in the output folder.
-#include <filesystem>
+// and share hands it to the share sheet, with ffprobe's summary of it.
+// Screenshots of each stage.
 #include <string>
-#include <vector>
 
 #include "apps/quillora/panel_journal.h"
 #include "apps/quillora/panel_shots.h"
@@ -18,13 +16,8 @@
 
 namespace quillora {
 
-struct ViewerOutcome {
-    std::string recording;  // relative to the output folder; empty when none was shared
-    std::vector<std::string> recordingStreams;  // ffprobe's, one line a stream
-};
-
 // Watches the panels again when the received link restarts the scene.
-ViewerOutcome WalkThroughViewer(StepRunner& steps, PanelJournal& journal, PanelShots& shots,
-                                const std::filesystem::path& outFolder);
+void WalkThroughViewer(StepRunner& steps, PanelJournal& journal, PanelShots& shots,
+                       const std::string& link);
 
 }  // namespace quillora

@@ -15,6 +15,7 @@
 
 #include "platform/engine/file_address.h"
 #include "platform/engine/main_thread_queue.h"
+#include "platform/engine/web_traffic.h"
 
 namespace engine {
 namespace {
@@ -165,7 +166,22 @@ bool Configure(Transfer& transfer) {
     return true;
 }
 
+// Headers and bodies both ways, of every request a redirect led to.
+void CountTraffic(CURL* easy) {
+    long requestHeaders = 0;
+    long responseHeaders = 0;
+    curl_off_t bodyUp = 0;
+    curl_off_t bodyDown = 0;
+    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestHeaders);
+    curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &responseHeaders);
+    curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &bodyUp);
+    curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &bodyDown);
+    WebTraffic::Add(static_cast<std::uint64_t>(requestHeaders + bodyUp),
+                    static_cast<std::uint64_t>(responseHeaders + bodyDown));
+}
+
 TransferOutcome Finish(Transfer& transfer, CURLcode code) {
+    CountTraffic(transfer.easy);
     TransferOutcome outcome;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &outcome.responseCode);
     if (!transfer.failure.empty()) {
@@ -305,6 +321,7 @@ struct WebWorker::Impl {
     void DropCancelled() {
         std::erase_if(active, [this](const std::unique_ptr<Transfer>& transfer) {
             if (!transfer->job.control->cancelled) return false;
+            CountTraffic(transfer->easy);
             curl_multi_remove_handle(multi, transfer->easy);
             return true;
         });

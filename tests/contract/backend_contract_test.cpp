@@ -1,6 +1,7 @@
 // The behaviour the app relies on, held against both backends it meets: the
-// scripted one its unit tests run on and the real service on loopback. A case
-// that passes on one and fails on the other is a fake that lies.
+// scripted one its unit tests run on and the real service on loopback, on its
+// own SQLite file and on PostgreSQL. A case that passes on one and fails on
+// the other is a fake that lies.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "server/service.h"
 #include "tests/support/backend/scripted_services.h"
 #include "tests/support/password_rule_cases.h"
+#include "tests/support/postgres_cluster.h"
 #include "tests/support/temp_data_path.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_scene.h"
@@ -50,7 +52,8 @@ class Scripted : public Backend {
 
 class Live : public Backend {
   public:
-    Live() : _service(Options(_folder)) {
+    // `database`: "" for the service's own SQLite file, or a PostgreSQL address.
+    explicit Live(const std::string& database = "") : _service(Options(_folder, database)) {
         std::string error;
         if (!_service.Start(&error)) ADD_FAILURE() << "the service did not start: " << error;
         engine::Settings settings = engine::Settings::Current();
@@ -63,9 +66,11 @@ class Live : public Backend {
     ~Live() override { backend::Services::SetCurrent(nullptr); }
 
   private:
-    static server::ServiceOptions Options(const testing_support::TempDir& folder) {
+    static server::ServiceOptions Options(const testing_support::TempDir& folder,
+                                          const std::string& database) {
         server::ServiceOptions options;
         options.dataDir = folder.Path() / "service";
+        options.database = database;
         options.log = [](server::LogLevel, std::string_view) {};
         return options;
     }
@@ -74,13 +79,42 @@ class Live : public Backend {
     server::Service _service;
 };
 
-enum class Kind { Scripted, Live };
+// The service with its records in a throwaway PostgreSQL.
+class LiveOnPostgres : public Backend {
+  public:
+    LiveOnPostgres() {
+        if (!_cluster.Started()) {
+            ADD_FAILURE() << _cluster.Error();
+            return;
+        }
+        _live = std::make_unique<Live>(_cluster.Url());
+    }
+
+  private:
+    testing_support::PostgresCluster _cluster;
+    std::unique_ptr<Live> _live;
+};
+
+enum class Kind { Scripted, Live, LiveOnPostgres };
 
 class BackendContract : public ::testing::TestWithParam<Kind> {
   protected:
-    BackendContract()
-        : _backend(GetParam() == Kind::Scripted ? std::unique_ptr<Backend>(new Scripted)
-                                                : std::unique_ptr<Backend>(new Live)) {}
+    void SetUp() override {
+        switch (GetParam()) {
+            case Kind::Scripted:
+                _backend = std::make_unique<Scripted>();
+                break;
+            case Kind::Live:
+                _backend = std::make_unique<Live>();
+                break;
+            case Kind::LiveOnPostgres:
+                if (!testing_support::PostgresCluster::Installed()) {
+                    GTEST_SKIP() << "PostgreSQL is not installed (Debian's postgresql package)";
+                }
+                _backend = std::make_unique<LiveOnPostgres>();
+                break;
+        }
+    }
 
     static backend::Services& Services() { return *backend::Services::Current(); }
     static std::shared_ptr<backend::Auth> Auth() { return Services().GetAuth(); }
@@ -223,9 +257,18 @@ TEST_P(BackendContract, ShortLinksAreUnguessableAndOpenTheirLongLink) {
     EXPECT_TRUE(made.Result().warnings.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BackendContract, ::testing::Values(Kind::Scripted, Kind::Live),
+INSTANTIATE_TEST_SUITE_P(Backends, BackendContract,
+                         ::testing::Values(Kind::Scripted, Kind::Live, Kind::LiveOnPostgres),
                          [](const auto& info) {
-                             return info.param == Kind::Scripted ? "Scripted" : "Live";
+                             switch (info.param) {
+                                 case Kind::Scripted:
+                                     return "Scripted";
+                                 case Kind::Live:
+                                     return "Live";
+                                 case Kind::LiveOnPostgres:
+                                     break;
+                             }
+                             return "LiveOnPostgres";
                          });
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -12,55 +9,22 @@
 
 #include <httplib.h>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
-// A child process of the executable with its standard output readable.
-class Child {
+// The executable as a child process with its standard output readable.
+class Child : public testing_support::ChildProcess {
   public:
-    explicit Child(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), QUILLORA_BACKEND_EXE);
-        std::vector<char*> argv;
-        for (auto& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        int pipeFds[2];
-        EXPECT_EQ(::pipe(pipeFds), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        EXPECT_EQ(posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeFds[1]);
-        _out = ::fdopen(pipeFds[0], "r");
-    }
-    ~Child() {
-        if (_pid > 0) Wait();
-        if (_out) std::fclose(_out);
-    }
-
-    std::string ReadLine() {
-        char line[4096];
-        if (!std::fgets(line, sizeof line, _out)) return "";
-        std::string text = line;
-        if (!text.empty() && text.back() == '\n') text.pop_back();
-        return text;
-    }
-    void Signal(int signal) { ::kill(_pid, signal); }
-    // The exit status, -1 when it did not exit normally.
-    int Wait() {
-        int status = 0;
-        ::waitpid(_pid, &status, 0);
-        _pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    explicit Child(std::vector<std::string> arguments)
+        : ChildProcess(WithExecutable(std::move(arguments))) {}
 
   private:
-    pid_t _pid = -1;
-    std::FILE* _out = nullptr;
+    static std::vector<std::string> WithExecutable(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), QUILLORA_BACKEND_EXE);
+        return arguments;
+    }
 };
 
 TEST(CommandLine, ServePushAndEvents) {

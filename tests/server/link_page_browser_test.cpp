@@ -6,15 +6,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/browser/headless_browser.h"
 #include "protocol/percent_encoding.h"
 #include "server/preview_page.h"
 #include "tests/server/running_service.h"
-#include "tests/support/headless_browser.h"
 
 namespace {
 
+using browser::HeadlessBrowser;
 using nlohmann::json;
-using testing_support::HeadlessBrowser;
 using testing_support::RunningService;
 
 const std::string kTitle = "<b>Ann</b> & Bo's \"trip\" <img src=x onerror=alert(1)>";

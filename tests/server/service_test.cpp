@@ -52,4 +52,29 @@ TEST(Service, KeysAreOwnerOnlyFilesKeptOutOfTheLog) {
     EXPECT_EQ(second.AdminKey(), ReadFile(options.dataDir / "admin-key"));
 }
 
+TEST(Service, ADatabaseAddressIsPostgresAndItsPasswordStaysOutOfTheError) {
+    testing_support::TempDir dir;
+    struct Case {
+        std::string database;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"sqlite:other.db", "the database must be a PostgreSQL address (postgres://...)"},
+        // Port 1 on loopback: nothing listens there.
+        {"postgres://ann:hunter2@127.0.0.1:1/quillora",
+         "cannot connect to postgres://ann:***@127.0.0.1:1/quillora: "},
+    };
+    for (const auto& each : cases) {
+        server::ServiceOptions options;
+        options.dataDir = dir.Path() / "data";
+        options.database = each.database;
+        options.log = [](server::LogLevel, std::string_view) {};
+        server::Service service(options);
+        std::string error;
+        EXPECT_FALSE(service.Start(&error));
+        EXPECT_EQ(error.substr(0, each.error.size()), each.error) << error;
+        EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
+    }
+}
+
 }  // namespace

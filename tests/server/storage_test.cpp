@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+
 #include "protocol/percent_encoding.h"
 #include "tests/server/running_service.h"
 
@@ -169,13 +172,23 @@ TEST(Storage, MultipartUploadsAndTheSizeLimit) {
               "MOVIE");
 }
 
-TEST(Storage, FilesSurviveARestart) {
+// A start clears the part files of uploads a crash cut short, but not those
+// written to lately: in a shared folder they are another process's uploads.
+TEST(Storage, FilesSurviveARestartAndOnlyAbandonedPartFilesGo) {
     RunningService service;
     auto ann = service.SignUp("ann@example.test");
     auto metadata = json::parse(Upload(service, ann.idToken, "albums/a1/0.jpg", "kept")->body);
+    const auto files = service.DataDir() / "data" / "files";
+    std::ofstream(files / "abandoned.part") << "half";
+    std::ofstream(files / "uploading.part") << "half";
+    std::filesystem::last_write_time(
+        files / "abandoned.part",
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
     service.Restart();
     EXPECT_EQ(service.Http().Get(DownloadPath("albums/a1/0.jpg", metadata["downloadTokens"]))->body,
               "kept");
+    EXPECT_FALSE(std::filesystem::exists(files / "abandoned.part"));
+    EXPECT_TRUE(std::filesystem::exists(files / "uploading.part"));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/engine/web_traffic.h"
+
 namespace backend {
 namespace {
 
@@ -116,6 +118,14 @@ long EventStream::Connect() {
     curl_easy_perform(c);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    long requestHeaders = 0;
+    long responseHeaders = 0;
+    curl_off_t bodyDown = 0;
+    curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &requestHeaders);
+    curl_easy_getinfo(c, CURLINFO_HEADER_SIZE, &responseHeaders);
+    curl_easy_getinfo(c, CURLINFO_SIZE_DOWNLOAD_T, &bodyDown);
+    engine::WebTraffic::Add(static_cast<std::uint64_t>(requestHeaders),
+                            static_cast<std::uint64_t>(responseHeaders + bodyDown));
     return status;
 }
 

@@ -1,5 +1,6 @@
 #include "apps/quillora/demo.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,13 +8,15 @@
 #include <regex>
 #include <sstream>
 
+#include "apps/quillora/child_process.h"
+#include "apps/quillora/demo_report.h"
+#include "apps/quillora/device_record.h"
 #include "apps/quillora/frame_pump.h"
 #include "apps/quillora/panel_journal.h"
 #include "apps/quillora/step_runner.h"
 #include "platform/engine/image_codec.h"
 #include "platform/engine/settings.h"
-#include "platform/engine/virtual_clock.h"
-#include "quillora/core/firebase_initialize.h"
+#include "server/preview_page.h"
 #include "tests/support/media_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_scene.h"
@@ -27,9 +30,10 @@ using Lines = std::vector<std::string>;
 TEST(DemoOptionsTest, ReadsEveryOptionAndRefusesBadInput) {
     DemoOptions options;
     EXPECT_EQ(ParseDemoOptions({"--out", "o", "--fps", "30", "--settings", "a.json", "--seed", "s",
-                                "--real-time", "--log"},
+                                "--real-time", "--log", "--deadline", "90"},
                                options),
               std::nullopt);
+    EXPECT_EQ(options.deadline, std::chrono::seconds(90));
     EXPECT_EQ(options.outFolder, "o");
     EXPECT_EQ(options.framesPerSecond, 30);
     EXPECT_EQ(options.settingsFile, "a.json");
@@ -47,6 +51,7 @@ TEST(DemoOptionsTest, ReadsEveryOptionAndRefusesBadInput) {
         {{"--fps", "12x"}, "--fps needs a whole number from 1 to 1000, not \"12x\""},
         {{"--fps", "1001"}, "--fps needs a whole number from 1 to 1000, not \"1001\""},
         {{"--frames", "5"}, "unknown option --frames"},
+        {{"--deadline", "0"}, "--deadline needs whole seconds from 1 to 86400, not \"0\""},
     };
     for (const auto& c : bad) {
         DemoOptions untouched;
@@ -56,13 +61,21 @@ TEST(DemoOptionsTest, ReadsEveryOptionAndRefusesBadInput) {
 
 class DemoRunTest : public ::testing::Test {
   protected:
-    DemoRunTest() { FirebaseInitialize::ResetForTesting(); }
-    ~DemoRunTest() override { FirebaseInitialize::ResetForTesting(); }
+    DemoRunTest() {
+        // The phones are processes of the built app; under a sanitizer they
+        // need what the app's own process tests give theirs.
+        setenv(
+            "LSAN_OPTIONS",
+            (std::string("suppressions=") + CHILD_LSAN_SUPPRESSIONS + ":intercept_tls_get_addr=0")
+                .c_str(),
+            1);
+        setenv("TSAN_OPTIONS", (std::string("suppressions=") + CHILD_TSAN_SUPPRESSIONS).c_str(), 1);
+    }
 
     int Run(DemoOptions options) {
         options.outFolder = out;
-        return RunDemo(options, std::make_unique<engine::VirtualClock>(options.framesPerSecond),
-                       printed);
+        options.program = QUILLORA_BINARY;
+        return RunDemo(options, printed);
     }
     Lines PrintedLines() const {
         Lines lines;
@@ -70,13 +83,16 @@ class DemoRunTest : public ::testing::Test {
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
-    // "shown Menu", "hidden Splash", ... in the order printed.
-    Lines PanelSequence() const {
+    // "shown Menu", "hidden Splash", ... in the order printed, between the
+    // heading of a phone and the next one.
+    Lines PanelSequence(const std::string& phone) const {
         static const std::regex kPanelLine(R"(^ +\d+\.\d\d s  (shown|hidden) +(\w+)$)");
         Lines sequence;
+        bool inside = false;
         for (const auto& line : PrintedLines()) {
+            if (line.starts_with("== ")) inside = line.starts_with("== The " + phone + "'s phone");
             std::smatch match;
-            if (std::regex_match(line, match, kPanelLine)) {
+            if (inside && std::regex_match(line, match, kPanelLine)) {
                 sequence.push_back(match[1].str() + " " + match[2].str());
             }
         }
@@ -85,16 +101,21 @@ class DemoRunTest : public ::testing::Test {
     bool Printed(const std::string& text) const {
         return printed.str().find(text) != std::string::npos;
     }
+    static std::string Text(const fs::path& file) {
+        std::ifstream in(file);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
 
-    testing_support::TestScene scene;
     testing_support::TempDir dir;
     fs::path out = dir.Path() / "out";
     std::ostringstream printed;
 };
 
-TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
+TEST_F(DemoRunTest, TwoPhonesShareTheDemoAlbumThroughTheEmbeddedBackend) {
     // What an earlier run left goes; the folder is the demo's own.
-    fs::create_directories(out / "device" / "albums" / "demo_album2");
+    fs::create_directories(out / "creator" / "device" / "albums" / "demo_album2");
     std::ofstream(out / ".quillora-demo") << "x";
     std::ofstream(out / "stale.txt") << "x";
 
@@ -103,80 +124,98 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
     options.framesPerSecond = 30;
     ASSERT_EQ(Run(options), 0) << printed.str();
 
-    EXPECT_EQ(PanelSequence(), (Lines{
-                                   // First start: menu and tutorial over the splash; the
-                                   // signed-out navigator opens create-account under the
-                                   // tutorial; the splash goes once the album is unpacked.
-                                   "shown Splash",
-                                   "shown Menu",
-                                   "shown Tutorial",
-                                   "shown CreateAccount",
-                                   "hidden Splash",
-                                   // The demo button: the demo book's record is
-                                   // read and the book opened in AR, where the
-                                   // waiting create-account panel makes way; it
-                                   // is back once the book is closed.
-                                   "hidden Tutorial",
-                                   "shown LoadDeeplink",
-                                   "hidden LoadDeeplink",
-                                   "shown ARView",
-                                   "hidden CreateAccount",
-                                   "hidden ARView",
-                                   "shown CreateAccount",
-                                   // The sign-in report of the new account.
-                                   "shown Menu",
-                                   "hidden Splash",
-                                   "hidden CreateAccount",
-                                   "shown MyAccount",
-                                   // Log out: the sign-out report, then the panel.
-                                   "shown Menu",
-                                   "hidden Splash",
-                                   "shown LogOut",
-                                   "shown CreateAccount",
-                                   // Facebook: the development login page, backed out of.
-                                   "shown DevLogin",
-                                   "hidden DevLogin",
-                                   // Sign in with e-mail: create-account stays under
-                                   // the login panel.
-                                   "hidden LogOut",
-                                   "hidden MyAccount",
-                                   "shown Login",
-                                   "shown Menu",
-                                   "hidden Splash",
-                                   "hidden CreateAccount",
-                                   "hidden Login",
-                                   // Second start, signed in.
-                                   "shown Splash",
-                                   "shown Menu",
-                                   "hidden Splash",
-                                   // The shared link starts the app again and opens
-                                   // the download screen over the menu.
-                                   "shown Splash",
-                                   "hidden Splash",
-                                   "shown Menu",
-                                   "shown LoadDeeplink",
-                                   // The book in AR, then the preview of its recording.
-                                   "hidden LoadDeeplink",
-                                   "shown ARView",
-                                   "shown SaveShare",
-                               }))
+    EXPECT_EQ(PanelSequence("creator"), (Lines{
+                                            // First start: menu and tutorial over the splash;
+                                            // the signed-out navigator opens create-account
+                                            // under the tutorial; the splash goes once the
+                                            // album is unpacked.
+                                            "shown Splash",
+                                            "shown Menu",
+                                            "shown Tutorial",
+                                            "shown CreateAccount",
+                                            "hidden Splash",
+                                            // The demo button: the demo book's record
+                                            // is read and the book opened in AR, where
+                                            // the waiting create-account panel makes
+                                            // way; it is back once the book is closed.
+                                            "hidden Tutorial",
+                                            "shown LoadDeeplink",
+                                            "hidden LoadDeeplink",
+                                            "shown ARView",
+                                            "hidden CreateAccount",
+                                            "hidden ARView",
+                                            "shown CreateAccount",
+                                            // The sign-in report of the new account.
+                                            "shown Menu",
+                                            "hidden Splash",
+                                            "hidden CreateAccount",
+                                            "shown MyAccount",
+                                            // Log out: the sign-out report, then the panel.
+                                            "shown Menu",
+                                            "hidden Splash",
+                                            "shown LogOut",
+                                            "shown CreateAccount",
+                                            // Facebook: the development login page, backed out
+                                            // of.
+                                            "shown DevLogin",
+                                            "hidden DevLogin",
+                                            // Sign in with e-mail: create-account stays under
+                                            // the login panel.
+                                            "hidden LogOut",
+                                            "hidden MyAccount",
+                                            "shown Login",
+                                            "shown Menu",
+                                            "hidden Splash",
+                                            "hidden CreateAccount",
+                                            "hidden Login",
+                                            // Second start, signed in.
+                                            "shown Splash",
+                                            "shown Menu",
+                                            "hidden Splash",
+                                        }))
+        << printed.str();
+    EXPECT_EQ(PanelSequence("viewer"), (Lines{
+                                           "shown Splash",
+                                           "shown Menu",
+                                           "shown Tutorial",
+                                           "shown CreateAccount",
+                                           "hidden Splash",
+                                           // Skipped; the viewer makes an account.
+                                           "hidden Tutorial",
+                                           "shown Menu",
+                                           "hidden Splash",
+                                           "hidden CreateAccount",
+                                           // The link starts the app again and opens the
+                                           // download screen over the menu.
+                                           "shown Splash",
+                                           "hidden Splash",
+                                           "shown Menu",
+                                           "shown LoadDeeplink",
+                                           // The book in AR, then the preview of its
+                                           // recording.
+                                           "hidden LoadDeeplink",
+                                           "shown ARView",
+                                           "shown SaveShare",
+                                       }))
         << printed.str();
     EXPECT_TRUE(Printed("Demo album: seeded albums/demo_album2 with 13 files"));
     EXPECT_TRUE(Printed("splash gone 1.00 s later"));
-    EXPECT_TRUE(Printed("the demo album demo_album2 is opened"));
     EXPECT_TRUE(
         Printed("its record: \"Our Summer\", 12 pages with download addresses, supported: yes"));
-    EXPECT_TRUE(Printed("the book stands on the table"));
-    EXPECT_TRUE(Printed("my account: \"Rosa\", \"rosa@example.test\", \"Quilloras: 1\""))
-        << "the demo book closed in AR joined the list";
     EXPECT_TRUE(Printed("type 20 characters into CreateAccount/Password"));
     EXPECT_TRUE(Printed("my account: the name is now \"Rosa Ortiz\""));
     EXPECT_TRUE(Printed("a wrong password: the login panel marks it and stays"));
     EXPECT_TRUE(Printed("signed in as Rosa Ortiz <rosa@example.test>"));
-    EXPECT_TRUE(Printed(
-        "the development login page offers this device's own identity; the user backs out"));
-    // The viewer's link: every file fetched, each step of the bar printed.
-    EXPECT_TRUE(Printed("a tap on the link: the platform hands it to the app"));
+    EXPECT_TRUE(Printed("signed in as Sam <sam@example.test>"));
+
+    // The creator's link is what the viewer opens; its web page is photographed.
+    static const std::regex kShared(R"(the short link to send to the viewer: (\S+))");
+    std::smatch shared;
+    const std::string all = printed.str();
+    ASSERT_TRUE(std::regex_search(all, shared, kShared)) << all;
+    const std::string link = shared[1].str();
+    EXPECT_TRUE(Printed("the short link it was sent: " + link + "\n"));
+    EXPECT_TRUE(Printed("The link's web page, as a browser shows it: link-page.png"));
     std::string progress;
     for (const auto& line : PrintedLines()) {
         if (line.starts_with("  progress ")) progress += line.substr(11) + " ";
@@ -184,18 +223,20 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
     EXPECT_EQ(progress,
               "0/14 1/14 2/14 3/14 4/14 5/14 6/14 7/14 8/14 9/14 10/14 11/14 12/14 13/14 ");
     EXPECT_TRUE(Printed("albums/demo_album2 holds 13 files; the record kept beside them: yes"));
-    EXPECT_TRUE(fs::is_regular_file(out / "device" / "albums" / "demo_album2" / "3.mp4"));
-    // The viewer's AR: the table found, the book placed and opened at its
-    // video page, the video played, five seconds recorded, previewed, shared.
+    EXPECT_TRUE(
+        fs::is_regular_file(out / "viewer" / "device" / "albums" / "demo_album2" / "3.mp4"));
+    // In AR: the table found, the book placed and opened at its video page,
+    // the video played, five seconds recorded, previewed and shared.
+    EXPECT_TRUE(Printed("the book stands on the table"));
     for (const char* line :
          {"a plane found after", "tap the table at", "the book lies open at page 3",
           "tap the play button of page 3 at", "page 3 plays its video", "recorded 5.",
-          "the preview plays recording-", "shared: recording-", "recording: recording.mp4\n"}) {
+          "the preview plays recording-", "shared: recording-",
+          "    recording: viewer/recording.mp4\n      video: h264, 1000x800, 30 fps, "}) {
         EXPECT_TRUE(Printed(line)) << line;
     }
-    EXPECT_TRUE(Printed("steps: 17 of 17 passed"));
-    const auto probe = testing_support::ProbeMedia(out / "recording.mp4");
-    ASSERT_FALSE(probe.is_null()) << "ffprobe cannot read recording.mp4";
+    const auto probe = testing_support::ProbeMedia(out / "viewer" / "recording.mp4");
+    ASSERT_FALSE(probe.is_null()) << "ffprobe cannot read the recording";
     const auto video = testing_support::StreamsOf(probe, "video");
     ASSERT_EQ(video.size(), 1u);
     EXPECT_EQ(video[0].value("codec_name", ""), "h264");
@@ -203,58 +244,90 @@ TEST_F(DemoRunTest, WalksThroughTheStartUpAgainstTheEmbeddedBackend) {
     EXPECT_EQ(video[0].value("height", 0), 800);
     EXPECT_NEAR(testing_support::ProbeNumber(video[0]["duration"]), 5.0, 0.5);
     EXPECT_EQ(testing_support::StreamsOf(probe, "audio").size(), 1u);
-    EXPECT_TRUE(Printed("    video: h264, 1000x800, 30 fps, ")) << "the report's ffprobe summary";
+    EXPECT_TRUE(Printed("  creator: steps: 10 of 10 passed\n"));
+    EXPECT_TRUE(Printed("  viewer: steps: 10 of 10 passed\n"));
+    EXPECT_TRUE(Printed("  every step passed\n"));
 
-    // A screenshot at each change of the shown panels, and of each form before it is sent.
-    Lines shots;
-    for (const auto& line : PrintedLines()) {
-        if (line.starts_with("  shot ")) shots.push_back(line.substr(7));
+    // The report names each step and only pictures that are there.
+    std::string error;
+    const auto creator = ReadDeviceRecord(out / "creator" / "record.json", error);
+    const auto viewer = ReadDeviceRecord(out / "viewer" / "record.json", error);
+    ASSERT_TRUE(creator && viewer) << error;
+    EXPECT_EQ(creator->link, link);
+    EXPECT_GT(viewer->bytesDown, 500'000u) << "the album's files came over the network";
+    EXPECT_GT(creator->bytesUp, 0u);
+    EXPECT_GT(viewer->frames, 0);
+    const std::string html = Text(out / "report.html");
+    for (const auto* device : {&*creator, &*viewer}) {
+        for (const auto& step : device->steps) {
+            EXPECT_NE(html.find(server::EscapeHtml(step.result.title)), std::string::npos)
+                << step.result.title;
+        }
     }
-    ASSERT_EQ(shots.size(), 37u);
-    EXPECT_EQ(shots.front(), "shots/01-splash.png");
-    EXPECT_EQ(shots[6], "shots/07-a-r-view.png");
-    EXPECT_EQ(shots[10], "shots/11-create-account-terms.png");
-    EXPECT_EQ(shots[13], "shots/14-my-account-save.png");
-    EXPECT_EQ(shots[15], "shots/16-dev-login.png");
-    EXPECT_EQ(shots[18], "shots/19-login-sign-in.png");
-    EXPECT_EQ(shots[26], "shots/27-load-deeplink-progress.png");
-    EXPECT_EQ(shots[27], "shots/28-load-deeplink-ready.png");
-    const Lines ar(shots.begin() + 29, shots.begin() + 35);
-    EXPECT_EQ(ar, (Lines{"shots/30-a-r-view-searching.png", "shots/31-a-r-view-placed.png",
-                         "shots/32-a-r-view-turning.png", "shots/33-a-r-view-video-page.png",
-                         "shots/34-a-r-view-video.png", "shots/35-a-r-view-recording.png"}));
-    EXPECT_EQ(shots.back(), "shots/37-save-share-preview.png");
-    // The AR screen is landscape while it is in use: from its showing (07, 29)
-    // to its close (09) or the preview (36).
-    auto landscape = [](std::size_t i) { return i == 6 || i == 7 || (i >= 28 && i <= 34); };
-    for (std::size_t i = 0; i < shots.size(); ++i) {
-        const std::string& shot = shots[i];
-        EXPECT_TRUE(Printed("    " + shot + "\n")) << "listed in the summary";
-        std::ifstream in(out / shot, std::ios::binary);
+    EXPECT_NE(html.find("Every step passed"), std::string::npos);
+    static const std::regex kSource(R"(src="([^"]+\.png)\")");
+    int pictures = 0;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), kSource);
+         it != std::sregex_iterator(); ++it, ++pictures) {
+        const fs::path picture = out / (*it)[1].str();
+        std::ifstream in(picture, std::ios::binary);
         std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in), {}};
         engine::PixelImage image;
-        std::string error;
-        ASSERT_TRUE(engine::DecodeImage(png, image, error)) << shot << ": " << error;
-        EXPECT_EQ(image.width, landscape(i) ? 1920 : 1080) << shot;
-        EXPECT_EQ(image.height, landscape(i) ? 1080 : 1920) << shot;
+        EXPECT_TRUE(engine::DecodeImage(png, image, error)) << picture << ": " << error;
     }
+    EXPECT_EQ(pictures, 45) << "23 + 21 screenshots and the link's page";
+    EXPECT_NE(html.find("src=\"viewer/recording.mp4\""), std::string::npos);
+    // The AR screen is landscape while it is in use.
+    const Lines ar(viewer->steps[4].shots.begin(), viewer->steps[4].shots.end());
+    EXPECT_EQ(ar, (Lines{"shots/13-a-r-view.png", "shots/14-a-r-view-searching.png",
+                         "shots/15-a-r-view-placed.png"}));
+    for (const auto& shot : ar) {
+        std::ifstream in(out / "viewer" / shot, std::ios::binary);
+        std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in), {}};
+        engine::PixelImage image;
+        ASSERT_TRUE(engine::DecodeImage(png, image, error)) << shot;
+        EXPECT_EQ(image.width, 1920) << shot;
+        EXPECT_EQ(image.height, 1080) << shot;
+    }
+    EXPECT_THAT(viewer->steps[3].shots,
+                ::testing::IsSupersetOf(
+                    {"shots/11-load-deeplink-progress.png", "shots/12-load-deeplink-ready.png"}))
+        << "each step lists the screenshots taken during it";
 
     EXPECT_FALSE(fs::exists(out / "stale.txt"));
-    EXPECT_TRUE(fs::is_regular_file(out / "device" / "albums" / "demo_album2" / "12.jpg"))
+    EXPECT_TRUE(
+        fs::is_regular_file(out / "creator" / "device" / "albums" / "demo_album2" / "12.jpg"))
         << "the demo album is unpacked although an earlier run had made its folder";
-    auto text = [](const fs::path& file) {
-        std::ifstream in(file);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    };
-    const std::string apiKey = text(out / "backend" / "api-key");
+    const std::string apiKey = Text(out / "backend" / "api-key");
     ASSERT_FALSE(apiKey.empty());
-    for (const char* log : {"quillora.log", "backend.log", "report.txt"}) {
-        EXPECT_EQ(text(out / log).find(apiKey), std::string::npos) << log;
+    for (const char* file : {"creator/quillora.log", "viewer/quillora.log", "backend.log",
+                             "report.txt", "report.html", "creator/record.json"}) {
+        EXPECT_EQ(Text(out / file).find(apiKey), std::string::npos) << file;
     }
-    EXPECT_EQ(text(out / "report.txt"), printed.str());
+    EXPECT_EQ(Text(out / "report.txt"), printed.str());
     EXPECT_EQ(engine::Settings::Current().backend.baseUrl, "") << "the loaded settings are back";
+}
+
+TEST_F(DemoRunTest, APhoneThatBreaksDownFailsTheRunWithALineAndTheReportSaysSo) {
+    DemoOptions options;
+    options.outFolder = out;
+    options.program = dir.Path() / "phone.sh";
+    std::ofstream(options.program) << "#!/bin/sh\necho a phone that falls over\nkill -SEGV $$\n";
+    fs::permissions(options.program, fs::perms::owner_all);
+    EXPECT_EQ(RunDemo(options, printed), 1);
+    EXPECT_TRUE(Printed("a phone that falls over\n"));
+    EXPECT_TRUE(
+        Printed("quillora demo: the creator's phone crashed (signal 11, Segmentation fault)\n"))
+        << printed.str();
+    EXPECT_TRUE(Printed("quillora demo: the creator's phone left no record: no record "))
+        << printed.str();
+    EXPECT_TRUE(Printed("No short link came from the creator: the viewer has nothing to open"));
+    EXPECT_FALSE(Printed("The viewer's phone")) << "nothing to open, so not started";
+    EXPECT_TRUE(Printed("  the run failed\n"));
+    const std::string html = Text(out / "report.html");
+    EXPECT_NE(html.find("The run failed"), std::string::npos);
+    EXPECT_NE(html.find("The creator&#39;s phone crashed (signal 11, Segmentation fault)."),
+              std::string::npos);
 }
 
 TEST_F(DemoRunTest, RefusesWhatWouldLeaveTheRunHalfDone) {
@@ -299,6 +372,10 @@ TEST(StepRunnerTest, AFailedStepSaysWhyAndTheStepsAfterItAreSkipped) {
     PanelJournal journal(printed);
     StepRunner steps(pump, journal, printed, 60);
     bool reached = false;
+    Lines watched;
+    steps.SetStepWatch(
+        [&] { watched.push_back("began"); },
+        [&](const StepRunner::Result& result) { watched.push_back("ended " + result.title); });
 
     steps.Step("Waits in vain", [&] {
         steps.WaitFor(
@@ -315,6 +392,88 @@ TEST(StepRunnerTest, AFailedStepSaysWhyAndTheStepsAfterItAreSkipped) {
     EXPECT_EQ(steps.Results()[1].outcome, StepRunner::Result::Outcome::Skipped);
     EXPECT_NE(printed.str().find("FAILED: the moon"), std::string::npos);
     EXPECT_EQ(printed.str().find("Taps a missing button"), std::string::npos);
+    EXPECT_EQ(watched, (Lines{"began", "ended Waits in vain", "ended Taps a missing button"}))
+        << "a skipped step never begins";
+}
+
+TEST(ChildProcessTest, RelaysLinesAndTellsHowTheChildEnded) {
+    const auto environment = CurrentEnvironment();
+    const struct {
+        const char* name;
+        Lines argv;
+        ChildOutcome::Kind kind;
+        std::string text;
+        Lines lines;
+    } cases[] = {
+        {"an exit code, both streams",
+         {"/bin/sh", "-c", "echo one; echo two >&2; printf three; exit 3"},
+         ChildOutcome::Kind::Exited,
+         "exited with 3",
+         {"one", "two", "three"}},
+        {"a crash",
+         {"/bin/sh", "-c", "echo partial; kill -SEGV $$"},
+         ChildOutcome::Kind::Crashed,
+         "crashed (signal 11, Segmentation fault)",
+         {"partial"}},
+        {"a hang",
+         {"/bin/sh", "-c", "echo waiting; exec sleep 600"},
+         ChildOutcome::Kind::TimedOut,
+         "did not finish within 0.3 s and was stopped",
+         {"waiting"}},
+        {"a hang with its output closed",
+         {"/bin/sh", "-c", "exec sleep 600 >&- 2>&-"},
+         ChildOutcome::Kind::TimedOut,
+         "did not finish within 0.3 s and was stopped",
+         {}},
+        {"no such program",
+         {"/nonexistent/quillora"},
+         ChildOutcome::Kind::NotStarted,
+         "did not start: /nonexistent/quillora: No such file or directory",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lines lines;
+        const auto ended = RunChildProcess(c.argv, environment, std::chrono::milliseconds(300),
+                                           [&](const std::string& line) { lines.push_back(line); });
+        EXPECT_EQ(ended.kind, c.kind);
+        EXPECT_EQ(ended.text, c.text);
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+TEST(DemoReportTest, EscapesEveryValueAndRecordsKeepTheirFilesInTheirFolder) {
+    DeviceRecord record;
+    record.role = "creator";
+    record.link = "http://127.0.0.1:1/l/x?a=1&b=<2>";
+    record.steps.push_back({{"Sign-in as <b>Rosa</b>", StepRunner::Result::Outcome::Failed,
+                             "expected \"Menu\" & more"},
+                            {"  typed <script>alert(1)</script>"},
+                            {"shots/01-a\"onerror=\"x.png"}});
+    testing_support::TempDir dir;
+    ASSERT_EQ(WriteDeviceRecord(record, dir.Path() / "record.json"), std::nullopt);
+    std::string error;
+    const auto read = ReadDeviceRecord(dir.Path() / "record.json", error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->steps[0].lines, record.steps[0].lines);
+
+    DemoReport report;
+    report.devices = {*read};
+    report.link = read->link;
+    const std::string html = ReportHtml(report);
+    for (const char* raw : {"<b>", "<script>", "onerror=\"", "b=<2>"}) {
+        EXPECT_EQ(html.find(raw), std::string::npos) << raw;
+    }
+    EXPECT_NE(html.find("Sign-in as &lt;b&gt;Rosa&lt;/b&gt;"), std::string::npos);
+    EXPECT_NE(html.find("expected &quot;Menu&quot; &amp; more"), std::string::npos);
+    EXPECT_NE(html.find("The run failed"), std::string::npos);
+
+    for (const char* outside : {"../../etc/passwd", "/etc/passwd"}) {
+        record.steps[0].shots = {outside};
+        ASSERT_EQ(WriteDeviceRecord(record, dir.Path() / "record.json"), std::nullopt);
+        EXPECT_FALSE(ReadDeviceRecord(dir.Path() / "record.json", error)) << outside;
+        EXPECT_NE(error.find("a screenshot outside the device's folder"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-#include "tests/support/headless_browser.h"
+#include "platform/browser/headless_browser.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +13,18 @@
 
 #include "protocol/base64.h"
 
-namespace testing_support {
+extern char** environ;
+
+namespace browser {
 namespace {
+
+constexpr int kAnswerPatienceMs = 60'000;
+
+std::filesystem::path MakeProfileFolder() {
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "quillora-browser-XXXXXX").string();
+    return mkdtemp(folder.data()) ? std::filesystem::path(folder) : std::filesystem::path();
+}
 
 std::string BrowserProgram() {
     const char* chosen = std::getenv("QUILLORA_CHROMIUM");
@@ -21,11 +33,15 @@ std::string BrowserProgram() {
 
 }  // namespace
 
-HeadlessBrowser::HeadlessBrowser(int width, int height) {
-    // A browser that failed to start closes its pipe; writing to it must fail, not kill the test.
+HeadlessBrowser::HeadlessBrowser(int width, int height) : _profile(MakeProfileFolder()) {
+    // A browser that failed to start closes its pipe; writing to it must fail, not kill the caller.
     signal(SIGPIPE, SIG_IGN);
     int in[2];   // test -> browser, the browser's fd 3
     int out[2];  // browser -> test, the browser's fd 4
+    if (_profile.empty()) {
+        _error = "no folder for the browser's profile";
+        return;
+    }
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
         _error = "no pipes";
         return;
@@ -42,24 +58,24 @@ HeadlessBrowser::HeadlessBrowser(int width, int height) {
         "--hide-scrollbars",
         "--mute-audio",
         "--remote-debugging-pipe",
-        "--user-data-dir=" + _profile.Path().string(),
+        "--user-data-dir=" + _profile.string(),
         "--window-size=" + std::to_string(width) + "," + std::to_string(height)};
     // Chromium's sandbox refuses to start as root; users of the project are not.
     if (geteuid() == 0) args.push_back("--no-sandbox");
     args.push_back("about:blank");
-    _pid = fork();
-    if (_pid == 0) {
-        dup2(in[0], 3);
-        dup2(out[1], 4);
-        int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        std::vector<char*> argv;
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    // Spawned, not forked: the caller may run threads (a server) that hold
+    // locks a forked child would find taken.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 3);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 4);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
     _toBrowser = in[1];
@@ -100,6 +116,8 @@ HeadlessBrowser::~HeadlessBrowser() {
         kill(_pid, SIGTERM);
         waitpid(_pid, nullptr, 0);
     }
+    std::error_code ec;
+    if (!_profile.empty()) std::filesystem::remove_all(_profile, ec);
 }
 
 bool HeadlessBrowser::Write(const nlohmann::json& message) {
@@ -123,6 +141,9 @@ nlohmann::json HeadlessBrowser::Read() {
             _buffer.erase(0, end + 1);
             return message;
         }
+        // A browser that stops answering must not hang its caller.
+        pollfd ready{_fromBrowser, POLLIN, 0};
+        if (poll(&ready, 1, kAnswerPatienceMs) <= 0) return nullptr;
         char chunk[65536];
         ssize_t n = read(_fromBrowser, chunk, sizeof chunk);
         if (n <= 0) return nullptr;
@@ -199,4 +220,4 @@ bool HeadlessBrowser::Screenshot(const std::filesystem::path& png) {
     return static_cast<bool>(file);
 }
 
-}  // namespace testing_support
+}  // namespace browser

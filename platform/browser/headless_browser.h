@@ -1,6 +1,7 @@
 #pragma once
 // Headless Chromium driven over its DevTools protocol on a pipe (no socket, no
-// port): one page that tests navigate, script, click and photograph.
+// port): one page to navigate, script, click and photograph, for the tests of
+// the link's web page and the demo's picture of it.
 //
 //     HeadlessBrowser browser;
 //     ASSERT_TRUE(browser.Open(url)) << browser.Error();
@@ -13,9 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "tests/support/temp_dir.h"
-
-namespace testing_support {
+namespace browser {
 
 class HeadlessBrowser {
   public:
@@ -44,7 +43,7 @@ class HeadlessBrowser {
     nlohmann::json Read();
     bool Write(const nlohmann::json& message);
 
-    TempDir _profile;
+    std::filesystem::path _profile;  // made for this browser, removed with it
     pid_t _pid = -1;
     int _toBrowser = -1;
     int _fromBrowser = -1;
@@ -54,4 +53,4 @@ class HeadlessBrowser {
     std::string _error;
 };
 
-}  // namespace testing_support
+}  // namespace browser

@@ -1,0 +1,54 @@
+#pragma once
+// A throwaway PostgreSQL for one test: a cluster made in a fresh temporary
+// folder from Debian's postgresql binaries, listening on a free loopback port
+// (and a socket in that folder), with one database and a password-less
+// superuser. Stopped and removed with the object. As root the server runs as
+// `nobody`, since PostgreSQL refuses to run as root.
+//
+//   testing_support::PostgresCluster cluster;
+//   if (!cluster.Started()) FAIL() << cluster.Error();
+//   service options: .database = cluster.Url();
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class PostgresCluster {
+  public:
+    // The newest /usr/lib/postgresql/<version>/bin holding initdb and pg_ctl.
+    static std::optional<std::filesystem::path> BinaryFolder();
+    static bool Installed() { return BinaryFolder().has_value(); }
+
+    PostgresCluster();
+    ~PostgresCluster();
+    PostgresCluster(const PostgresCluster&) = delete;
+    PostgresCluster& operator=(const PostgresCluster&) = delete;
+
+    bool Started() const { return _started; }
+    // Stops the server (its clients' connections drop) and starts it again on the same port.
+    bool Restart();
+    // Why it did not start, with the end of the server's own output.
+    const std::string& Error() const { return _error; }
+
+    // "postgres://quillora@127.0.0.1:<port>/quillora"
+    std::string Url() const;
+    int Port() const { return _port; }
+    const std::filesystem::path& SocketFolder() const { return _folder; }
+
+  private:
+    bool Start();
+    // Runs a program (no shell) as the server's user, its output into the log; true on exit 0.
+    bool Run(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+    std::string LogTail() const;
+
+    std::filesystem::path _bin;
+    std::filesystem::path _folder;
+    int _port = -1;
+    bool _started = false;
+    bool _running = false;
+    std::string _error;
+};
+
+}  // namespace testing_support
