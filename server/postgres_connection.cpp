@@ -38,7 +38,10 @@ Parameters ToParameters(const std::vector<SqlValue>& values) {
 PostgresResult::PostgresResult(pg_result* result, pg_conn* connection) : _result(result) {
     auto status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
-    const char* message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    // The primary message only: the server's detail lines quote the values of
+    // the row ("Key (email)=(...)"), which have no place in a log.
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* message = primary ? primary : PQerrorMessage(connection);
     _error = Trimmed(message && *message ? message : "the query failed");
     if (const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr) {
         _state = state;

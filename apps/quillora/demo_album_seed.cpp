@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include <chrono>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "apps/quillora/await_task.h"
 #include "apps/quillora/random_secret.h"
 #include "platform/backend/auth.h"
 #include "platform/backend/database.h"
@@ -17,7 +17,6 @@
 #include "platform/backend/storage_reference.h"
 #include "platform/engine/file_address.h"
 #include "platform/engine/main_thread_queue.h"
-#include "platform/engine/web_worker.h"
 
 namespace quillora {
 namespace {
@@ -26,23 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kAlbumId = "demo_album2";
 constexpr const char* kPublisherEmail = "demo-publisher@quillora.test";
-// Only stops a hang: sanitizer builds on a busy machine answer slowly.
-constexpr std::chrono::seconds kPatience{60};
-
-// The task's failure text, or "" when it completed.
-template <typename T>
-std::string Await(const backend::Task<T>& task) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!task.IsCompleted() && std::chrono::steady_clock::now() < deadline) {
-        engine::WebWorker::Instance().WaitUntilIdle(std::chrono::milliseconds(100));
-        engine::MainThreadQueue::Instance().Drain();
-    }
-    if (task.IsCompletedSuccessfully()) return "";
-    if (!task.IsCompleted()) return "no answer within a minute";
-    if (task.IsCanceled()) return "cancelled";
-    auto error = task.Exception();
-    return error ? error->ToString() : "failed";
-}
 
 // Every string of the record that is a storage path of an uploaded file.
 void CollectPaths(const nlohmann::json& node, std::map<std::string, std::string>& paths) {
@@ -89,7 +71,7 @@ SeedOutcome SeedDemoAlbum(const fs::path& seedFolder, const backend::Endpoints& 
     auto fail = [](const std::string& what, const std::string& why) {
         return SeedOutcome{SeedOutcome::Kind::Failed, what + ": " + why};
     };
-    if (auto error = Await(publisher.GetAuth()->CreateUserWithEmailAndPasswordAsync(
+    if (auto error = AwaitTask(publisher.GetAuth()->CreateUserWithEmailAndPasswordAsync(
             kPublisherEmail, RandomSecret()));
         !error.empty()) {
         return fail("the publisher's account", error);
@@ -99,17 +81,18 @@ SeedOutcome SeedDemoAlbum(const fs::path& seedFolder, const backend::Endpoints& 
         const fs::path file = filesFolder / fs::path(path).filename();
         if (!fs::is_regular_file(file)) return fail(path, "no file " + file.string());
         auto object = root.Child(path);
-        if (auto error = Await(object.PutFileAsync(engine::FileAddress(fs::absolute(file))));
+        if (auto error = AwaitTask(object.PutFileAsync(engine::FileAddress(fs::absolute(file))));
             !error.empty()) {
             return fail("upload of " + path, error);
         }
         auto address = object.GetDownloadUrlAsync();
-        if (auto error = Await(address); !error.empty()) return fail("address of " + path, error);
+        if (auto error = AwaitTask(address); !error.empty())
+            return fail("address of " + path, error);
         url = address.Result();
     }
     ReplacePaths(record, urls);
     auto node = publisher.GetDatabase()->GetReference(std::string("albums/") + kAlbumId);
-    if (auto error = Await(node.SetRawJsonValueAsync(record.dump())); !error.empty()) {
+    if (auto error = AwaitTask(node.SetRawJsonValueAsync(record.dump())); !error.empty()) {
         return fail("the record", error);
     }
     publisher.GetAuth()->SignOut();

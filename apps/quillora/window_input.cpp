@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/engine/debug.h"
 #include "platform/engine/input/on_screen_keyboard.h"
@@ -15,6 +16,37 @@ constexpr int kSecondFinger = 1;
 
 SDL_Window* ShownWindow() {
     return SDL_GL_GetCurrentWindow();
+}
+
+// By the key's place on the keyboard, so the moves sit under the same fingers on any layout.
+std::optional<ar::DeviceSteering::Move> MoveOf(SDL_Scancode key) {
+    using Move = ar::DeviceSteering::Move;
+    switch (key) {
+        case SDL_SCANCODE_W:
+            return Move::Forward;
+        case SDL_SCANCODE_S:
+            return Move::Back;
+        case SDL_SCANCODE_A:
+            return Move::Left;
+        case SDL_SCANCODE_D:
+            return Move::Right;
+        case SDL_SCANCODE_R:
+            return Move::Up;
+        case SDL_SCANCODE_F:
+            return Move::Down;
+        case SDL_SCANCODE_Q:
+        case SDL_SCANCODE_LEFT:
+            return Move::TurnLeft;
+        case SDL_SCANCODE_E:
+        case SDL_SCANCODE_RIGHT:
+            return Move::TurnRight;
+        case SDL_SCANCODE_UP:
+            return Move::TiltUp;
+        case SDL_SCANCODE_DOWN:
+            return Move::TiltDown;
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -52,10 +84,16 @@ void WindowInput::Handle(const SDL_Event& event) {
                     down ? engine::PointerAction::Press : engine::PointerAction::Release;
                 report.mouseButton = event.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
                 engine::Input::Post(report);
+                if (event.button.button == SDL_BUTTON_RIGHT) _steering.SetLooking(down);
             }
             break;
         }
         case SDL_MOUSEMOTION:
+            if (event.motion.state & SDL_BUTTON_RMASK) {
+                // Up the window is a look up: its y grows downwards.
+                _steering.Look({static_cast<float>(event.motion.xrel) * kLookDegreesPerPoint,
+                                static_cast<float>(-event.motion.yrel) * kLookDegreesPerPoint});
+            }
             Pointer(engine::PointerAction::Move, event.motion.x, event.motion.y,
                     event.motion.windowID);
             break;
@@ -66,8 +104,14 @@ void WindowInput::Handle(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN:
             Key(event);
+            Steer(event);
+            break;
+        case SDL_KEYUP:
+            Steer(event);
             break;
         case SDL_WINDOWEVENT:
+            // Keys let go of elsewhere never come back up here.
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) _steering.ReleaseAll();
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 _shownWidth = event.window.data1;
                 _shownHeight = event.window.data2;
@@ -138,6 +182,15 @@ void WindowInput::Key(const SDL_Event& event) {
         default:
             break;
     }
+}
+
+void WindowInput::Steer(const SDL_Event& event) {
+    const auto move = MoveOf(event.key.keysym.scancode);
+    if (!move) return;
+    const bool down = event.type == SDL_KEYDOWN;
+    // Letters typed into an open field are text, not steps.
+    if (down && engine::TouchScreenKeyboard::Current()) return;
+    _steering.Hold(*move, down);
 }
 
 void WindowInput::FollowScreen() {

@@ -1,5 +1,6 @@
 #include "platform/ar/simulated_room.h"
 
+#include <cmath>
 #include <glm/gtc/quaternion.hpp>
 #include <stdexcept>
 
@@ -40,47 +41,47 @@ SimulatedRoom::SimulatedRoom() {
                false);
 
     // What the camera sees; the walls and floor are boxes too so one drawing path serves all.
-    AddBox({"TableTop",
-            kTableTop - glm::vec3(0.0f, 0.5f * kTableSize.y, 0.0f),
-            kTableSize,
-            SurfaceFinish::Wood,
-            {1.0f, 1.0f, 1.0f}});
+    AddFurniture({"TableTop",
+                  kTableTop - glm::vec3(0.0f, 0.5f * kTableSize.y, 0.0f),
+                  kTableSize,
+                  SurfaceFinish::Wood,
+                  {1.0f, 1.0f, 1.0f}});
     float legHeight = kTableTop.y - kTableSize.y;
     for (int i = 0; i < 4; ++i) {
         float x = (i % 2 ? 1.0f : -1.0f) * (0.5f * kTableSize.x - 0.06f);
         float z = (i / 2 ? 1.0f : -1.0f) * (0.5f * kTableSize.z - 0.06f);
-        AddBox({"TableLeg",
-                {kTableTop.x + x, 0.5f * legHeight, kTableTop.z + z},
-                {0.05f, legHeight, 0.05f},
-                SurfaceFinish::Wood,
-                {0.8f, 0.8f, 0.8f}});
+        AddFurniture({"TableLeg",
+                      {kTableTop.x + x, 0.5f * legHeight, kTableTop.z + z},
+                      {0.05f, legHeight, 0.05f},
+                      SurfaceFinish::Wood,
+                      {0.8f, 0.8f, 0.8f}});
     }
     AddBox({"Rug",
             {kTableTop.x, 0.003f, kTableTop.z},
             {2.2f, 0.006f, 1.6f},
             SurfaceFinish::Fabric,
             {0.55f, 0.2f, 0.18f}});
-    AddBox({"Chest", kChest, kChestSize, SurfaceFinish::Painted, {0.25f, 0.42f, 0.5f}});
-    AddBox({"Armchair",
-            {-1.75f, 0.22f, -1.1f},
-            {0.85f, 0.44f, 0.8f},
-            SurfaceFinish::Fabric,
-            {0.42f, 0.5f, 0.33f}});
-    AddBox({"ArmchairBack",
-            {-1.75f, 0.65f, -1.45f},
-            {0.85f, 0.5f, 0.12f},
-            SurfaceFinish::Fabric,
-            {0.42f, 0.5f, 0.33f}});
-    AddBox({"Pot",
-            {1.95f, 0.2f, 1.3f},
-            {0.35f, 0.4f, 0.35f},
-            SurfaceFinish::Painted,
-            {0.72f, 0.4f, 0.25f}});
-    AddBox({"Plant",
-            {1.95f, 0.75f, 1.3f},
-            {0.5f, 0.7f, 0.5f},
-            SurfaceFinish::Fabric,
-            {0.25f, 0.5f, 0.22f}});
+    AddFurniture({"Chest", kChest, kChestSize, SurfaceFinish::Painted, {0.25f, 0.42f, 0.5f}});
+    AddFurniture({"Armchair",
+                  {-1.75f, 0.22f, -1.1f},
+                  {0.85f, 0.44f, 0.8f},
+                  SurfaceFinish::Fabric,
+                  {0.42f, 0.5f, 0.33f}});
+    AddFurniture({"ArmchairBack",
+                  {-1.75f, 0.65f, -1.45f},
+                  {0.85f, 0.5f, 0.12f},
+                  SurfaceFinish::Fabric,
+                  {0.42f, 0.5f, 0.33f}});
+    AddFurniture({"Pot",
+                  {1.95f, 0.2f, 1.3f},
+                  {0.35f, 0.4f, 0.35f},
+                  SurfaceFinish::Painted,
+                  {0.72f, 0.4f, 0.25f}});
+    AddFurniture({"Plant",
+                  {1.95f, 0.75f, 1.3f},
+                  {0.5f, 0.7f, 0.5f},
+                  SurfaceFinish::Fabric,
+                  {0.25f, 0.5f, 0.22f}});
     AddBox({"Picture",
             {0.0f, 1.6f, -kHalfDepth + 0.015f},
             {1.1f, 0.7f, 0.03f},
@@ -126,6 +127,11 @@ void SimulatedRoom::AddBox(RoomBox box) {
     _boxes.push_back(std::move(box));
 }
 
+void SimulatedRoom::AddFurniture(RoomBox box) {
+    box.furniture = true;
+    AddBox(std::move(box));
+}
+
 void SimulatedRoom::AddSurface(std::string name, Pose pose, glm::vec2 extents, bool horizontal) {
     PlaneGeometry geometry{pose,
                            extents,
@@ -145,6 +151,20 @@ const RoomSurface& SimulatedRoom::Surface(const std::string& name) const {
 
 glm::vec3 SimulatedRoom::TableCentre() const {
     return kTableTop;
+}
+
+bool SimulatedRoom::CanStandAt(glm::vec2 floorPoint, float clearance) const {
+    if (std::abs(floorPoint.x) > kHalfWidth - clearance ||
+        std::abs(floorPoint.y) > kHalfDepth - clearance) {
+        return false;
+    }
+    for (const auto& box : _boxes) {
+        if (!box.furniture) continue;
+        const glm::vec2 reach = 0.5f * glm::vec2(box.size.x, box.size.z) + clearance;
+        const glm::vec2 offset = floorPoint - glm::vec2(box.centre.x, box.centre.z);
+        if (std::abs(offset.x) < reach.x && std::abs(offset.y) < reach.y) return false;
+    }
+    return true;
 }
 
 }  // namespace ar

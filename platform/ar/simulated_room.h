@@ -3,6 +3,7 @@
 // the floor at y = 0): the flat surfaces a detector can find, and the boxes
 // that make up what the camera sees. One fixed room, so tests can name true
 // heights and the demo always looks at the same table.
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct RoomBox {
     glm::vec3 size{1.0f};
     SurfaceFinish finish = SurfaceFinish::Painted;
     glm::vec3 colour{1.0f};  // tints the finish's picture
+    bool furniture = false;  // stands on the floor in a person's way
 };
 
 class SimulatedRoom {
@@ -38,10 +40,14 @@ class SimulatedRoom {
     const std::vector<RoomBox>& Boxes() const { return _boxes; }
     const RoomSurface& Surface(const std::string& name) const;  // the room's own names only
     glm::vec3 TableCentre() const;                              // on the top
+    // Whether a person can stand at `floorPoint` (x, z) keeping `clearance`
+    // from the walls and from every piece of furniture.
+    bool CanStandAt(glm::vec2 floorPoint, float clearance) const;
 
   private:
     SimulatedRoom();
     void AddBox(RoomBox box);
+    void AddFurniture(RoomBox box);
     void AddSurface(std::string name, Pose pose, glm::vec2 extents, bool horizontal);
 
     std::vector<RoomSurface> _surfaces;

@@ -50,6 +50,8 @@ TEST_F(PostgresConnectionTest, ValuesTravelAsParametersNeverAsSql) {
     auto twice = _connection->Query(insert, {hostile, "b", "1"});
     EXPECT_FALSE(twice.Ok());
     EXPECT_TRUE(twice.Conflict()) << twice.Error();
+    // Said without the row's values.
+    EXPECT_EQ(twice.Error().find("DROP TABLE"), std::string::npos) << twice.Error();
 
     // A NUL would cut the value short; it is refused instead.
     auto cut = _connection->Query(insert, {std::string("a\0b", 3), "b", "1"});

@@ -5,7 +5,9 @@
 #include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,21 +40,14 @@ int FreeLoopbackPort() {
     return port;
 }
 
-// The user the server runs as: ourselves, or `nobody` when we are root.
-struct ServerUser {
-    bool change = false;
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
+}  // namespace
 
-std::optional<ServerUser> FindServerUser() {
-    if (::geteuid() != 0) return ServerUser{};
+std::optional<PostgresCluster::ServerUser> PostgresCluster::FindServerUser() {
+    if (::geteuid() != 0) return ServerUser{false, ::geteuid(), ::getegid()};
     const passwd* entry = ::getpwnam("nobody");
     if (!entry) return std::nullopt;
     return ServerUser{true, entry->pw_uid, entry->pw_gid};
 }
-
-}  // namespace
 
 std::optional<std::filesystem::path> PostgresCluster::BinaryFolder() {
     std::error_code ec;
@@ -113,12 +108,75 @@ bool PostgresCluster::Start() {
         _error = "cannot hand " + _folder.string() + " to nobody";
         return false;
     }
+    return CopyTemplate(*user) && StartServer();
+}
+
+bool PostgresCluster::CopyTemplate(const ServerUser& user) {
+    // initdb is most of a start: the first cluster of the machine (per version
+    // and user) keeps its fresh data folder as a template that later ones copy.
+    auto base = std::filesystem::temp_directory_path();
+    std::string name = "quillora-pg-template-" + _bin.parent_path().filename().string() + "-" +
+                       std::to_string(user.uid);
+    auto saved = base / name;
+    auto data = (_folder / "data").string();
+    std::error_code ec;
+    auto copy = [&] { return Run("/bin/cp", {"-a", (saved / "data").string(), data}); };
+    // Only a template of ours: the temporary folder is everyone's.
+    auto ours = [&] {
+        struct stat info {};
+        return ::lstat(saved.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+               (info.st_uid == user.uid || info.st_uid == ::geteuid()) &&
+               (info.st_mode & 0022) == 0;
+    };
+    auto use = [&] {
+        return ours() ? copy() || Fail("cannot copy the template")
+                      : Fail(saved.string() + " is not a template of ours");
+    };
+    if (std::filesystem::exists(saved, ec)) return use();
+    // Tests starting together make it once.
+    int lock =
+        ::open((base / (name + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+        if (lock >= 0) ::close(lock);
+        return Fail("cannot lock the template");
+    }
+    bool made = std::filesystem::exists(saved, ec) ? use() : MakeTemplate(user, saved);
+    ::close(lock);
+    return made;
+}
+
+bool PostgresCluster::MakeTemplate(const ServerUser& user, const std::filesystem::path& saved) {
     auto data = (_folder / "data").string();
     if (!Run(_bin / "initdb",
              {"-D", data, "-U", kUser, "--auth=trust", "-E", "UTF8", "--locale=C", "--no-sync"})) {
-        _error = "initdb failed: " + LogTail();
-        return false;
+        return Fail("initdb failed");
     }
+    if (!StartServer()) return false;
+    bool created = Run(_bin / "createdb", {"-h", _folder.string(), "-p", std::to_string(_port),
+                                           "-U", kUser, kDatabase});
+    _running = !Run(_bin / "pg_ctl", {"-D", data, "-m", "fast", "-w", "stop"});
+    if (!created || _running) return Fail("cannot make the database");
+    // Complete before it takes its name, so that no one copies half of it.
+    std::string building = (saved.string() + "-XXXXXX");
+    if (!::mkdtemp(building.data())) return Fail("cannot make the template's folder");
+    std::error_code ec;
+    if ((user.change && ::chown(building.c_str(), user.uid, user.gid) != 0) ||
+        !Run("/bin/cp", {"-a", data, building + "/data"})) {
+        std::filesystem::remove_all(building, ec);
+        return Fail("cannot save the template");
+    }
+    std::filesystem::rename(building, saved, ec);
+    if (ec) std::filesystem::remove_all(building, ec);  // another process saved one first
+    return true;
+}
+
+bool PostgresCluster::Fail(const std::string& what) {
+    _error = what + ": " + LogTail();
+    return false;
+}
+
+bool PostgresCluster::StartServer() {
+    auto data = (_folder / "data").string();
     for (int attempt = 0; attempt < 3 && !_running; ++attempt) {
         _port = FreeLoopbackPort();
         // Durability is the production server's business; a test's cluster is thrown away.
@@ -127,16 +185,7 @@ bool PostgresCluster::Start() {
         _running = Run(_bin / "pg_ctl", {"-D", data, "-l", (_folder / "server.log").string(), "-o",
                                          options, "-w", "-t", "60", "start"});
     }
-    if (!_running) {
-        _error = "the server did not start: " + LogTail();
-        return false;
-    }
-    if (!Run(_bin / "createdb",
-             {"-h", _folder.string(), "-p", std::to_string(_port), "-U", kUser, kDatabase})) {
-        _error = "createdb failed: " + LogTail();
-        return false;
-    }
-    return true;
+    return _running || Fail("the server did not start");
 }
 
 bool PostgresCluster::Run(const std::filesystem::path& program,

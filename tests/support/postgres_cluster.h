@@ -3,11 +3,15 @@
 // folder from Debian's postgresql binaries, listening on a free loopback port
 // (and a socket in that folder), with one database and a password-less
 // superuser. Stopped and removed with the object. As root the server runs as
-// `nobody`, since PostgreSQL refuses to run as root.
+// `nobody`, since PostgreSQL refuses to run as root. The first cluster keeps a
+// copy of its fresh data folder in the temporary folder
+// ("quillora-pg-template-<version>-<uid>"), which later ones start from.
 //
 //   testing_support::PostgresCluster cluster;
 //   if (!cluster.Started()) FAIL() << cluster.Error();
 //   service options: .database = cluster.Url();
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -38,7 +42,20 @@ class PostgresCluster {
     const std::filesystem::path& SocketFolder() const { return _folder; }
 
   private:
+    // Who the server runs as: ourselves, or `nobody` when we are root.
+    struct ServerUser {
+        bool change = false;
+        uid_t uid = 0;
+        gid_t gid = 0;
+    };
+    static std::optional<ServerUser> FindServerUser();
+
     bool Start();
+    bool CopyTemplate(const ServerUser& user);
+    bool MakeTemplate(const ServerUser& user, const std::filesystem::path& saved);
+    bool StartServer();
+    // Sets the error, with the end of the logs; false.
+    bool Fail(const std::string& what);
     // Runs a program (no shell) as the server's user, its output into the log; true on exit 0.
     bool Run(const std::filesystem::path& program, const std::vector<std::string>& arguments);
     std::string LogTail() const;
