@@ -205,7 +205,13 @@ TEST(RunCommandTest, WindowOnAVirtualDisplayTakesAClick) {
 
     Child xvfb({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
                Environment());
-    const auto number = xvfb.NextLine();
+    // The display's number, after whatever Xvfb says about the displays it
+    // found taken (a shared machine runs several).
+    auto number = xvfb.NextLine();
+    while (number &&
+           (number->empty() || number->find_first_not_of("0123456789") != std::string::npos)) {
+        number = xvfb.NextLine();
+    }
     ASSERT_TRUE(number) << "Xvfb did not start: " << xvfb.Output();
     const std::string display = ":" + *number;
 
