@@ -10,6 +10,7 @@
 
 #include "bench/write_load.h"
 #include "tests/support/balanced_services.h"
+#include "tests/support/postgres_cluster.h"
 
 namespace {
 
@@ -37,10 +38,11 @@ class BenchFolder {
 
 struct Measured {
     bench::LoadFigures balanced;
-    bench::LoadFigures direct;  // the first process without the balancer
+    std::optional<bench::LoadFigures> direct;  // the first process without the balancer
 };
 
-std::optional<Measured> Measure(int processes, std::vector<std::string> serveArguments) {
+std::optional<Measured> Measure(int processes, std::vector<std::string> serveArguments,
+                                bool alsoDirect) {
     BenchFolder folder;
     testing_support::BalancedServices services({.executable = QUILLORA_BACKEND_EXE,
                                                 .folder = folder.Path(),
@@ -57,20 +59,37 @@ std::optional<Measured> Measure(int processes, std::vector<std::string> serveArg
     Measured measured;
     measured.balanced =
         bench::WriteAndReadBack(services.Port(), idToken, kClients, kNodes, "balanced");
-    measured.direct =
-        bench::WriteAndReadBack(services.ProcessPort(0), idToken, kClients, kNodes, "direct");
-    if (!measured.balanced.complete || !measured.direct.complete) return std::nullopt;
+    if (!measured.balanced.complete) return std::nullopt;
+    if (alsoDirect) {
+        measured.direct =
+            bench::WriteAndReadBack(services.ProcessPort(0), idToken, kClients, kNodes, "direct");
+        if (!measured.direct->complete) return std::nullopt;
+    }
     return measured;
 }
 
+// SQLite in one process, then PostgreSQL (every commit flushed, as SQLite's
+// are) with one, two and four processes; each on fresh data. The first
+// process alone again without haproxy shows what the balancer costs.
 void ScaleOut(benchmark::State& state) {
     for (auto _ : state) {
-        auto sqlite = Measure(1, {});
+        auto sqlite = Measure(1, {}, true);
         if (!sqlite) return state.SkipWithError("the SQLite service failed the load");
         state.counters["sqlite1_rps"] = sqlite->balanced.requestsPerSecond;
         state.counters["sqlite1_p99_ms"] = sqlite->balanced.p99Ms;
-        state.counters["sqlite1_direct_rps"] = sqlite->direct.requestsPerSecond;
-        state.counters["sqlite1_direct_p99_ms"] = sqlite->direct.p99Ms;
+        state.counters["sqlite1_direct_rps"] = sqlite->direct->requestsPerSecond;
+        for (int processes : {1, 2, 4}) {
+            testing_support::PostgresCluster cluster(
+                testing_support::ClusterDurability::AsInProduction);
+            if (!cluster.Started()) return state.SkipWithError("PostgreSQL did not start");
+            auto postgres = Measure(processes, {"--database", cluster.Url()}, false);
+            if (!postgres) return state.SkipWithError("the PostgreSQL service failed the load");
+            const std::string name = "pg" + std::to_string(processes);
+            state.counters[name + "_rps"] = postgres->balanced.requestsPerSecond;
+            state.counters[name + "_p99_ms"] = postgres->balanced.p99Ms;
+            state.counters[name + "_vs_sqlite1"] =
+                postgres->balanced.requestsPerSecond / sqlite->balanced.requestsPerSecond;
+        }
     }
 }
 BENCHMARK(ScaleOut)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

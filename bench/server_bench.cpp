@@ -247,7 +247,10 @@ BENCHMARK(WideNodeRead)
 // the cost of one should not grow with N.
 void SignInFailures(benchmark::State& state) {
     server::ManualClock clock;
+    server::Logger quiet([](server::LogLevel, std::string_view) {});
     server::SignInThrottle throttle(clock);
+    const auto file = Shared().dir / ("throttle-" + std::to_string(state.range(0)) + ".sqlite");
+    if (!throttle.Open(file.string(), quiet, nullptr)) return state.SkipWithError("no database");
     for (std::int64_t i = 0; i < state.range(0); ++i) {
         throttle.RecordFailure("old" + std::to_string(i) + "@example.test");
     }

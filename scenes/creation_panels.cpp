@@ -352,12 +352,15 @@ CompleteScreen BuildComplete(engine::Object* root) {
     auto* bar = MakeProgressBar(panel, 800.0f);
     auto* allDone = MakeLabel(panel, "AllDone", "All done! Share your book",
                               {760.0f, kContentWidth, 90.0f}, kDark);
+    // Under the all-done text, shown with it.
+    auto* link =
+        MakeLabel(allDone->GetObject(), "Link", "", {100.0f, kContentWidth, 70.0f}, kBrandBlue);
     auto* complete = panel->AddComponent<ViewComplete>();
     auto* share = MakeButton(panel, "Share", "Share", {1000.0f, kContentWidth, 140.0f},
                              Calls(complete, &ViewComplete::OnButtonShare));
     auto* back = MakeButton(
         panel, "Back", "Back to the menu", {1180.0f, kContentWidth, 140.0f}, [] {}, kQuiet);
-    complete->SetParts(bar, back, share, allDone);
+    complete->SetParts(bar, back, share, allDone, link);
     view->OnShow().AddListener(Calls(complete, &ViewComplete::OnShowView));
     view->OnHide().AddListener(Calls(complete, &ViewComplete::OnHideView));
     return {view, complete, back};
@@ -367,12 +370,16 @@ ViewShareAlbum* BuildShareAlbum(engine::Object* root) {
     UIView* view = MakePanel(root, "ShareAlbum", {engine::Color::White(), true});
     engine::Object* panel = view->GetObject();
     MakeLabel(panel, "Title", "Share this book", {600.0f, kContentWidth, 110.0f}, kDark);
-    MakeLabel(panel, "Invitation", kAlbumInvitationText, {760.0f, kContentWidth, 220.0f}, kDark);
+    // The whole invitation the share sends, in reading type.
+    auto* invitation = MakeLabel(panel, "Invitation", kAlbumInvitationText,
+                                 {740.0f, kContentWidth, 300.0f}, kDark);
+    invitation->SetFontSize(46);
+    invitation->SetFontStyle(engine::FontStyle::Normal);
     auto* share = panel->AddComponent<ViewShareAlbum>();
-    MakeButton(panel, "Share", "Share", {1040.0f, kContentWidth, 140.0f},
+    MakeButton(panel, "Share", "Share", {1100.0f, kContentWidth, 140.0f},
                Calls(share, &ViewShareAlbum::OnButtonShare));
     MakeButton(
-        panel, "Close", "Close", {1220.0f, kContentWidth, 140.0f},
+        panel, "Close", "Close", {1280.0f, kContentWidth, 140.0f},
         [view = engine::WeakRef(view)] {
             if (auto* screen = view.Lock()) screen->HideView();
         },

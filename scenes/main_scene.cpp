@@ -58,7 +58,6 @@ void BuildCreation(engine::Object* root) {
     BuildSelectPhoto(root);
     const PreviewScreen preview = BuildPreview(root, pageReview.gallery);
     const CompleteScreen complete = BuildComplete(root);
-    BuildShareAlbum(root);
     auto* creation = BuildCreateAlbum(root, selectMemory, pageReview, coverDesign);
     coverDesign.preview->OnClick().AddListener([view = engine::WeakRef(preview.view)] {
         if (auto* screen = view.Lock()) screen->ShowView();
@@ -96,11 +95,16 @@ void BuildCreation(engine::Object* root) {
     });
 }
 
-// The menu's "My books" opens the library.
+// The menu's "My books" opens the library; a tile's Share opens the share
+// panel over it for the tile's album, which the grid has made the temporary one.
 void BuildLibraryScreens(engine::Object* root) {
     const LibraryScreen library = BuildLibrary(root);
     auto* myBooks = root->FindChild("Menu/Library")->GetComponent<UIButton>();
     myBooks->OnClick().AddListener([view = engine::WeakRef(library.view)] {
+        if (auto* screen = view.Lock()) screen->ShowView();
+    });
+    auto* share = BuildShareAlbum(root)->GetComponent<UIView>();
+    library.grid->onAlbumShare.AddListener([view = engine::WeakRef(share)] {
         if (auto* screen = view.Lock()) screen->ShowView();
     });
 }

@@ -16,7 +16,10 @@ engine::Object* FindControl(std::string_view path) {
 }
 
 glm::vec2 TapPoint(std::string_view path) {
-    auto* object = FindControl(path);
+    return TapPoint(FindControl(path));
+}
+
+glm::vec2 TapPoint(const engine::Object* object) {
     auto* rect = object ? dynamic_cast<engine::RectTransform*>(object->GetTransform()) : nullptr;
     if (!rect) return {-1.0f, -1.0f};
     const auto corners = rect->GetWorldCorners();

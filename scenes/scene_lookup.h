@@ -25,6 +25,8 @@ T* Control(std::string_view path) {
 // The screen point at the centre of the control's rectangle; (-1, -1), off
 // every screen, when there is no such control.
 glm::vec2 TapPoint(std::string_view path);
+// The same for a control found otherwise (a grid's cell, which shares its name).
+glm::vec2 TapPoint(const engine::Object* control);
 
 // Queues a tap on the control (2 frames of input).
 void TapControl(std::string_view path);

@@ -1,9 +1,8 @@
 #include "scenes/viewer_panels.h"
 
-#include <functional>
+#include <memory>
 #include <vector>
 
-#include "platform/engine/ui/canvas_group.h"
 #include "platform/engine/ui/image.h"
 #include "platform/engine/ui/raw_image.h"
 #include "platform/engine/ui/rect_transform.h"
@@ -82,8 +81,36 @@ engine::Object* MakeRecordButton(engine::Object* panel, ARView* screen) {
     return button->GetObject();
 }
 
+// The AR screen shows the camera's picture: while it is in use, the panels
+// shown under it are put away (still shown as far as the screens know), so
+// they neither cover the picture nor take the taps meant for the table.
+void PutAwayPanelsBelow(engine::Object* root, UIView* view) {
+    auto putAway = std::make_shared<std::vector<engine::WeakRef<UIView>>>();
+    view->OnShow().AddListener(
+        [root = engine::WeakRef(root), view = engine::WeakRef(view), putAway] {
+            engine::Object* canvas = root.Lock();
+            UIView* arView = view.Lock();
+            if (!canvas || !arView) return;
+            for (int i = 0; i < canvas->GetTransform()->ChildCount(); ++i) {
+                engine::Object* panel = canvas->GetTransform()->GetChild(i)->GetObject();
+                if (panel == arView->GetObject()) break;
+                auto* below = panel->GetComponent<UIView>();
+                if (!below || !below->IsViewActive() || !panel->ActiveSelf()) continue;
+                below->SetActiveObject(false);
+                putAway->emplace_back(below);
+            }
+        });
+    view->OnHide().AddListener([putAway] {
+        for (const auto& below : *putAway) {
+            if (auto* panel = below.Lock()) panel->SetActiveObject(true);
+        }
+        putAway->clear();
+    });
+}
+
 ARView* BuildARView(engine::Object* root) {
     UIView* view = MakeOverlayPanel(root, "ARView");
+    PutAwayPanelsBelow(root, view);
     engine::Object* panel = view->GetObject();
     auto* screen = panel->AddComponent<ARView>();
     screen->_text1PointAt = MakeHint(panel, "PointAt", "Point the camera at a table");
@@ -125,61 +152,25 @@ ViewSaveShare* BuildSaveShare(engine::Object* root) {
     return screen;
 }
 
-// The camera view is the AR screen's background: the panels under it (the
-// menu, a waiting account panel) keep their state but are neither drawn nor
-// touched while it is in use. Each gets a group of its own, off until then.
-std::function<void(bool)> CoverPanelsBelow(engine::Object* root) {
-    std::vector<engine::WeakRef<engine::CanvasGroup>> covers;
-    for (int i = 0; i < root->GetTransform()->ChildCount(); ++i) {
-        auto* cover =
-            root->GetTransform()->GetChild(i)->GetObject()->AddComponent<engine::CanvasGroup>();
-        cover->SetAlpha(0.0f);
-        cover->SetInteractable(false);
-        cover->SetBlocksRaycasts(false);
-        cover->SetEnabled(false);
-        covers.emplace_back(cover);
-    }
-    return [covers = std::move(covers)](bool covered) {
-        for (const auto& cover : covers) {
-            if (auto* group = cover.Lock()) group->SetEnabled(covered);
-        }
-    };
-}
-
 }  // namespace
 
 ViewerScreens BuildViewer(engine::Object* root, ViewAccountManager* accounts,
                           ViewLoadDeeplink* download, const MasterView* startup) {
-    auto cover = CoverPanelsBelow(root);
     ViewerScreens screens{BuildARView(root), BuildSaveShare(root)};
-    auto showAR = [cover, ar = engine::WeakRef(screens.arView)] {
-        auto* live = ar.Lock();
-        if (!live) return;
-        cover(true);
-        live->GetComponent<UIView>()->ShowView();
+    auto showAR = [ar = engine::WeakRef(screens.arView)] {
+        if (auto* live = ar.Lock()) live->GetComponent<UIView>()->ShowView();
     };
     download->albumReadyIsRegistered.AddListener(showAR);
-    // The tutorial's book is there to be looked at before any account
-    // exists: the create-account panel waiting under the tutorial makes way
-    // for the AR screen and comes back when it closes.
-    download->albumReadyNotRegistered.AddListener([showAR, accounts = engine::WeakRef(accounts),
-                                                   download = engine::WeakRef(download),
-                                                   demoAlbumId = startup->DemoAlbumId()] {
-        auto* screen = download.Lock();
-        auto* navigator = accounts.Lock();
-        if (!navigator) return;
-        if (screen && screen->DeeplinkAlbumId() == demoAlbumId) {
-            navigator->HideCreateAccountView();
-            showAR();
-        } else {
-            navigator->ShowCreateAccountView();
-        }
-    });
-    screens.arView->GetComponent<UIView>()->OnHide().AddListener(
-        [cover,
-         showAccount = Calls(accounts, &ViewAccountManager::ShowCreateAccountViewIfNotRegistered)] {
-            cover(false);
-            showAccount();
+    // The tutorial's book is there to be looked at before any account exists.
+    download->albumReadyNotRegistered.AddListener(
+        [showAR, askAccount = Calls(accounts, &ViewAccountManager::ShowCreateAccountView),
+         download = engine::WeakRef(download), demoAlbumId = startup->DemoAlbumId()] {
+            auto* screen = download.Lock();
+            if (screen && screen->DeeplinkAlbumId() == demoAlbumId) {
+                showAR();
+            } else {
+                askAccount();
+            }
         });
     screens.arView->OnRecordingCompleteView.AddListener(
         [preview = engine::WeakRef(screens.saveShare)](ARView* sender) {

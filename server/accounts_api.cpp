@@ -46,7 +46,7 @@ void ReplyPasswordProblem(httplib::Response& res, std::string_view code) {
 
 }  // namespace
 
-AccountsApi::AccountsApi(AccountsApiSetup setup) : _setup(setup), _throttle(setup.clock) {}
+AccountsApi::AccountsApi(AccountsApiSetup setup) : _setup(setup) {}
 
 void AccountsApi::Register(HttpRoutes& server) {
     using Call = Json (AccountsApi::*)(const Json&, httplib::Response&);
@@ -142,20 +142,20 @@ AccountsApi::Json AccountsApi::SignInWithPassword(const Json& request, httplib::
     if (!IsValidEmail(*email)) return ReplyApiError(res, "INVALID_EMAIL"), nullptr;
     if (!password || password->empty()) return ReplyApiError(res, "MISSING_PASSWORD"), nullptr;
     std::string normalized = NormalizeEmail(*email);
-    if (_throttle.IsBlocked(normalized)) {
+    if (_setup.throttle.IsBlocked(normalized)) {
         return ReplyApiError(res, "TOO_MANY_ATTEMPTS_TRY_LATER"), nullptr;
     }
     auto account = _setup.accounts.FindByEmail(normalized);
     if (!account) {
-        _throttle.RecordFailure(normalized);
+        _setup.throttle.RecordFailure(normalized);
         return ReplyApiError(res, "EMAIL_NOT_FOUND"), nullptr;
     }
     if (!_hasher.Verify(account->passwordHash, *password)) {
-        _throttle.RecordFailure(normalized);
+        _setup.throttle.RecordFailure(normalized);
         return ReplyApiError(res, "INVALID_PASSWORD"), nullptr;
     }
     if (account->disabled) return ReplyApiError(res, "USER_DISABLED"), nullptr;
-    _throttle.RecordSuccess(normalized);
+    _setup.throttle.RecordSuccess(normalized);
     Json reply = SessionReply(*account, kPassword, res);
     if (!reply.is_null()) reply["registered"] = true;
     return reply;

@@ -31,6 +31,7 @@ struct AccountsApiSetup {
     SessionTokens& tokens;
     SocialIdentityStore& social;
     TreeStore& tree;
+    SignInThrottle& throttle;
 };
 
 class AccountsApi {
@@ -59,7 +60,6 @@ class AccountsApi {
 
     AccountsApiSetup _setup;
     PasswordHasher _hasher;
-    SignInThrottle _throttle;
     std::mutex _updateMutex;  // account updates: read, change, write
 };
 

@@ -1,7 +1,9 @@
 #include "server/postgres_connection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 
@@ -154,6 +156,25 @@ bool PostgresConnection::Reconnect() {
 
 bool PostgresConnection::Broken() const {
     return PQstatus(_connection) != CONNECTION_OK;
+}
+
+NotificationWait PostgresConnection::AwaitNotifications(int interrupt) {
+    for (;;) {
+        if (PQconsumeInput(_connection) == 0) return NotificationWait::Lost;
+        bool notified = false;
+        while (PGnotify* notification = PQnotifies(_connection)) {
+            notified = true;
+            PQfreemem(notification);
+        }
+        if (notified) return NotificationWait::Notified;
+        pollfd waits[2] = {{PQsocket(_connection), POLLIN, 0}, {interrupt, POLLIN, 0}};
+        if (waits[0].fd < 0) return NotificationWait::Lost;
+        if (::poll(waits, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return NotificationWait::Lost;
+        }
+        if (waits[1].revents != 0) return NotificationWait::Interrupted;
+    }
 }
 
 std::string RedactedDatabaseUrl(std::string_view url) {

@@ -47,6 +47,8 @@ class PostgresResult {
     std::string _state;  // SQLSTATE of a failure
 };
 
+enum class NotificationWait { Notified, Interrupted, Lost };
+
 class PostgresConnection {
   public:
     // `url` as libpq reads it: "postgres://user:password@host:port/database?...".
@@ -68,6 +70,11 @@ class PostgresConnection {
     // address. Prepared statements are gone with the old one.
     bool Reconnect();
     bool Broken() const;
+
+    // After LISTEN on this connection: waits until a notification arrives (all
+    // that did are taken), `interrupt` (a file descriptor) becomes readable, or
+    // the connection is lost.
+    NotificationWait AwaitNotifications(int interrupt);
 
   private:
     explicit PostgresConnection(pg_conn* connection) : _connection(connection) {}

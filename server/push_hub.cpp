@@ -88,6 +88,7 @@ SendResult PushHub::Send(const std::string& token, const std::string& payload,
         }
     }
     _arrived.notify_all();
+    if (_announce) _announce();
     return SendResult::Sent;
 }
 
@@ -123,6 +124,16 @@ std::vector<PushMessage> PushHub::Take(const std::string& token, std::int64_t no
         if (!messages.empty()) return messages;
         if (_arrived.wait_until(lock, deadline) == std::cv_status::timeout) return {};
     }
+}
+
+void PushHub::AnnounceThrough(std::function<void()> announce) {
+    _announce = std::move(announce);
+}
+
+void PushHub::Wake() {
+    // Taken so that a wait between its look and its sleep cannot miss this.
+    { std::lock_guard lock(_mutex); }
+    _arrived.notify_all();
 }
 
 void PushHub::Stop() {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,11 @@ class PushHub {
     // `timeout` for one when there are none; empty on timeout and after Stop.
     std::vector<PushMessage> Take(const std::string& token, std::int64_t nowMillis,
                                   std::chrono::milliseconds timeout);
+    // Called after each message is queued, for the other processes of a
+    // deployment to hear of it; set before the first Send.
+    void AnnounceThrough(std::function<void()> announce);
+    // Another process queued a message: waits look again. Safe from any thread.
+    void Wake();
     // Ends every wait, now and later.
     void Stop();
     bool Stopped();
@@ -50,6 +56,7 @@ class PushHub {
     std::mutex _mutex;
     std::condition_variable _arrived;
     bool _stopped = false;
+    std::function<void()> _announce;
     std::unique_ptr<Database> _db;
 };
 

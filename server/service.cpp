@@ -12,6 +12,7 @@
 #include "server/http_server.h"
 #include "server/links_api.h"
 #include "server/push_api.h"
+#include "server/push_fan_out.h"
 #include "server/service_keys.h"
 #include "server/social_login_api.h"
 #include "server/storage_api.h"
@@ -46,6 +47,9 @@ struct Service::Running {
     LinkStore links;
     PushHub push;
     EventStore events;
+    std::unique_ptr<SignInThrottle> throttle;
+    // After the hub, so it ends first: its listener wakes the hub's waits.
+    std::unique_ptr<PushFanOut> fanOut;
     std::unique_ptr<SessionTokens> tokens;
     std::unique_ptr<protocol::AccessRules> rules;
     std::unique_ptr<AccountsApi> accountsApi;
@@ -85,7 +89,12 @@ bool Service::Start(std::string* error) {
 
     auto running = std::make_unique<Running>(_options);
     Running& r = *running;
-    if (!r.lock.Acquire(_options.dataDir, FolderUse::Alone, error)) return false;
+    // Processes whose database runs elsewhere form one deployment and share the folder.
+    const bool deployment = IsPostgresAddress(_options.database);
+    if (!r.lock.Acquire(_options.dataDir, deployment ? FolderUse::Shared : FolderUse::Alone,
+                        error)) {
+        return false;
+    }
     auto keys = ServiceKeys::LoadOrCreate(_options.dataDir, r.log, error);
     if (!keys) return false;
     r.keys = *keys;
@@ -108,6 +117,13 @@ bool Service::Start(std::string* error) {
         !r.events.Open(database, r.log, error)) {
         return false;
     }
+    r.throttle = std::make_unique<SignInThrottle>(*r.clock);
+    if (!r.throttle->Open(database, r.log, error)) return false;
+    if (deployment) {
+        r.fanOut = std::make_unique<PushFanOut>(database, r.log, [&push = r.push] { push.Wake(); });
+        if (!r.fanOut->Start(error)) return false;
+        r.push.AnnounceThrough([&fanOut = *r.fanOut] { fanOut.Announce(); });
+    }
     r.tokens = std::make_unique<SessionTokens>(r.keys.signingSecret, _options.projectId, *r.clock,
                                                r.accounts);
     r.rules = std::make_unique<protocol::AccessRules>(
@@ -116,7 +132,7 @@ bool Service::Start(std::string* error) {
         });
     r.accountsApi = std::make_unique<AccountsApi>(
         AccountsApiSetup{r.keys.apiKey, _options.socialAppId, *r.clock, r.log, r.accounts,
-                         *r.tokens, r.social, r.tree});
+                         *r.tokens, r.social, r.tree, *r.throttle});
     r.pushApi = std::make_unique<PushApi>(_options.projectId, r.keys.adminKey, *r.clock, r.push);
     r.analyticsApi =
         std::make_unique<AnalyticsApi>(r.keys.apiKey, r.keys.adminKey, *r.clock, r.events);

@@ -162,7 +162,7 @@ std::optional<std::string> ParseDemoOptions(const std::vector<std::string>& args
             continue;
         }
         if (arg != "--out" && arg != "--fps" && arg != "--settings" && arg != "--seed" &&
-            arg != "--deadline") {
+            arg != "--gallery" && arg != "--deadline") {
             return "unknown option " + arg;
         }
         if (i + 1 == args.size()) return arg + " needs a value";
@@ -174,6 +174,9 @@ std::optional<std::string> ParseDemoOptions(const std::vector<std::string>& args
             options.outFolder = value;
         } else if (arg == "--seed") {
             options.seedFolder = value;
+        } else if (arg == "--gallery") {
+            if (value.empty()) return "--gallery needs a folder";
+            options.galleryFolder = value;
         } else if (arg == "--deadline") {
             int seconds = 0;
             auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
@@ -206,6 +209,10 @@ int RunDemo(const DemoOptions& options, std::ostream& console) {
     }
     const engine::Settings loaded = engine::Settings::Current();
     if (auto error = RefuseBackendAddresses(loaded.backend)) return stop(*error);
+    std::error_code ec;
+    if (!options.galleryFolder.empty() && !fs::is_directory(options.galleryFolder, ec)) {
+        return stop("--gallery: " + options.galleryFolder.string() + " is not a folder");
+    }
     const fs::path folder = fs::absolute(options.outFolder);
     if (auto error = PrepareOutFolder(folder)) return stop(*error);
 
@@ -245,7 +252,11 @@ int RunDemo(const DemoOptions& options, std::ostream& console) {
 
                 phone.role = DeviceRole::Creator;
                 phone.folder = folder / "creator";
+                if (!options.galleryFolder.empty()) {
+                    phone.gallery = fs::absolute(options.galleryFolder);
+                }
                 auto creator = RunPhone(options, phone, environment, out, report);
+                phone.gallery.clear();
                 if (creator) {
                     report.link = creator->link;
                     report.devices.push_back(*creator);

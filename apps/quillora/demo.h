@@ -26,6 +26,8 @@ struct DemoOptions {
     // Where the demo album's files and record text for the backend are; the
     // build's seed folder unless given.
     std::filesystem::path seedFolder;
+    // The creator's gallery, used in place; empty: a copy of the build's sample gallery.
+    std::filesystem::path galleryFolder;
     bool realTime = false;      // the real clock paced to the frame rate, else the virtual one
     bool logToConsole = false;  // the app's log too, not only in each phone's quillora.log
     // A phone that runs longer is stopped and fails the run.

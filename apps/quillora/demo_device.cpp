@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "apps/quillora/creator_walkthrough.h"
 #include "apps/quillora/device_record.h"
 #include "apps/quillora/embedded_backend.h"
 #include "apps/quillora/frame_pump.h"
@@ -18,6 +19,10 @@
 #include "apps/quillora/transcript.h"
 #include "apps/quillora/viewer_walkthrough.h"
 #include "platform/backend/services.h"
+#include "platform/device/desktop_android.h"
+#include "platform/device/desktop_gallery.h"
+#include "platform/device/gallery_permission.h"
+#include "platform/device/java_bridge.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/frame_loop.h"
@@ -26,17 +31,16 @@
 #include "platform/engine/render/renderer.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/thread_pool.h"
 #include "platform/engine/time.h"
 #include "platform/engine/web_traffic.h"
-#include "quillora/app/dynamic_link_manager.h"
+#include "quillora/creation/gallery/gallery_plugin_android.h"
 #include "scenes/main_scene.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kDemoAlbumId = "demo_album2";
 
 void LogSettings(const engine::Settings& settings) {
     // The api key stays out of the log: only whether one was given.
@@ -51,21 +55,55 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// The creator hands on the demo album the backend was seeded with.
-std::string ShareDemoAlbum(StepRunner& steps) {
-    std::string link;
-    steps.Step("Sharing the demo album: its short link", [&] {
-        std::optional<std::string> made;
-        DynamicLinkManager::MakeDynamicLinkForAlbum(kDemoAlbumId,
-                                                    [&](const std::string& url) { made = url; });
-        steps.WaitFor("the album's short link", [&] { return made.has_value(); });
-        steps.Check(!made->empty(),
-                    "the short-link service made no link for " + std::string(kDemoAlbumId));
-        link = *made;
-        steps.Say("the short link to send to the viewer: " + link);
-    });
-    return link;
+// The build's sample gallery copied into the phone's folder, so that what the
+// phone saves to its gallery lands in the copy and never in the build. Times
+// are kept: the gallery lists its items by them.
+std::optional<std::string> CopySampleGallery(const fs::path& to) {
+    const fs::path from = QUILLORA_SAMPLE_GALLERY_DIR;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(from, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->path().filename().string().starts_with(".")) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const fs::path copy = to / it->path().lexically_relative(from);
+        if (it->is_directory(ec)) {
+            fs::create_directories(copy, ec);
+        } else if (fs::copy_file(it->path(), copy, ec)) {
+            fs::last_write_time(copy, fs::last_write_time(it->path(), ec), ec);
+        }
+        if (ec) break;
+    }
+    if (ec) return "cannot copy the sample gallery " + from.string() + ": " + ec.message();
+    return std::nullopt;
 }
+
+// The creator's phone: Android, its gallery a folder; what was in force
+// before comes back at the end.
+class CreatorPhone {
+  public:
+    explicit CreatorPhone(const fs::path& gallery)
+        : _platform(engine::Application::Platform()), _gallery(device::DesktopGallery::Folder()) {
+        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+        device::DesktopGallery::SetFolder(gallery);
+        device::InstallDesktopAndroid();
+        device::GalleryPermission::Reset();
+    }
+    ~CreatorPhone() {
+        engine::ThreadPool::Instance().WaitUntilIdle();
+        GalleryPluginAndroid::ResetQueues();
+        device::java::RemoveAllClasses();
+        device::DesktopGallery::SetFolder(_gallery);
+        engine::Application::SetPlatform(_platform);
+    }
+    CreatorPhone(const CreatorPhone&) = delete;
+    CreatorPhone& operator=(const CreatorPhone&) = delete;
+
+  private:
+    engine::RuntimePlatform _platform;
+    fs::path _gallery;
+};
 
 // A phone the app was just installed on: the viewer skips the tutorial and
 // makes the account the app asks for before the link comes.
@@ -118,6 +156,7 @@ std::vector<std::string> DeviceArguments(const DeviceOptions& options) {
         "--role",    RoleName(options.role), "--out", options.folder.string(),
         "--backend", options.backendUrl,     "--fps", std::to_string(options.framesPerSecond)};
     if (!options.link.empty()) args.insert(args.end(), {"--link", options.link});
+    if (!options.gallery.empty()) args.insert(args.end(), {"--gallery", options.gallery.string()});
     if (options.settingsFile)
         args.insert(args.end(), {"--settings", options.settingsFile->string()});
     if (options.realTime) args.push_back("--real-time");
@@ -138,7 +177,7 @@ std::optional<std::string> ParseDeviceOptions(const std::vector<std::string>& ar
             continue;
         }
         if (arg != "--role" && arg != "--out" && arg != "--backend" && arg != "--link" &&
-            arg != "--fps" && arg != "--settings") {
+            arg != "--gallery" && arg != "--fps" && arg != "--settings") {
             return "unknown option " + arg;
         }
         if (i + 1 == args.size()) return arg + " needs a value";
@@ -153,6 +192,8 @@ std::optional<std::string> ParseDeviceOptions(const std::vector<std::string>& ar
             options.backendUrl = value;
         } else if (arg == "--link") {
             options.link = value;
+        } else if (arg == "--gallery") {
+            options.gallery = value;
         } else if (arg == "--settings") {
             options.settingsFile = value;
         } else if (auto fps = ParseFramesPerSecond(value)) {
@@ -194,6 +235,17 @@ int RunDemoDevice(const DeviceOptions& options, std::unique_ptr<engine::Clock> c
         out << "quillora demo-device: cannot make " << folder.string() << ": " << ec.message()
             << '\n';
         return 1;
+    }
+    std::optional<CreatorPhone> phone;
+    if (options.role == DeviceRole::Creator) {
+        const fs::path gallery = options.gallery.empty() ? folder / "gallery" : options.gallery;
+        if (options.gallery.empty()) {
+            if (auto error = CopySampleGallery(gallery)) {
+                out << "quillora demo-device: " << *error << '\n';
+                return 1;
+            }
+        }
+        phone.emplace(gallery);
     }
 
     const fs::path previousDataPath = engine::Application::PersistentDataPath();
@@ -245,11 +297,7 @@ int RunDemoDevice(const DeviceOptions& options, std::unique_ptr<engine::Clock> c
         if (options.role == DeviceRole::Creator) {
             const DemoUser user{"Rosa", "rosa@example.test", RandomSecret()};
             WalkThroughStartup(steps, journal, user, options.demoAlbumOnBackend);
-            if (options.demoAlbumOnBackend) {
-                record.link = ShareDemoAlbum(steps);
-            } else {
-                out << "\nNo demo album on the backend: nothing to share\n";
-            }
+            record.link = WalkThroughCreator(steps, shots);
         } else {
             FirstStartOfViewer(steps, journal, {"Sam", "sam@example.test", RandomSecret()});
             WalkThroughViewer(steps, journal, shots, options.link);

@@ -2,11 +2,14 @@
 // One phone of `quillora demo`, run as a process of its own by the demo
 // (`quillora demo-device ...`, never by a person): the app headless on its own
 // data folder against the backend the demo started, acting as its user.
-// The creator walks through the start-up and accounts and shares a book; the
-// viewer opens the creator's short link and downloads the book.
+// The creator, an Android phone with a gallery, walks through the start-up and
+// accounts and makes a book; the viewer opens the creator's short link and
+// downloads the book.
 //
 // Its folder holds device/ (the app's data), shots/, quillora.log and
-// record.json (device_record.h), which the demo reads once it has ended.
+// record.json (device_record.h), which the demo reads once it has ended; the
+// creator's also gallery/, a copy of the build's sample gallery, unless it was
+// given one.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -25,6 +28,8 @@ struct DeviceOptions {
     std::filesystem::path folder;
     std::string backendUrl;
     std::string link;  // for the viewer: what the creator shared
+    // For the creator: its gallery, used in place; empty for a copy of the sample one.
+    std::filesystem::path gallery;
     int framesPerSecond = 60;
     std::optional<std::filesystem::path> settingsFile;
     bool realTime = false;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/engine/frame_loop.h"
+#include "platform/engine/thread_pool.h"
 #include "platform/engine/web_worker.h"
 
 namespace quillora {
@@ -14,6 +15,8 @@ constexpr std::chrono::seconds kTransferPatience{60};
 }  // namespace
 
 void FramePump::RunFrame() {
+    // Gallery jobs run on the pool: their answers land in a fixed frame too.
+    engine::ThreadPool::Instance().WaitUntilIdle();
     if (!engine::WebWorker::Instance().WaitUntilIdle(kTransferPatience)) _stalled = true;
     engine::FrameLoop::Instance().RunFrame();
     ++_frames;

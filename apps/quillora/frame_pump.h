@@ -1,8 +1,8 @@
 #pragma once
 // Runs the frames of the headless demo. Before each frame it lets every web
-// transfer under way end (the worker posts its answer first), so on the
-// virtual clock an answer always lands in the frame after its request and a
-// run plays the same way each time, however slow the machine.
+// transfer and gallery job under way end (each posts its answer first), so on
+// the virtual clock an answer always lands in the frame after its request and
+// a run plays the same way each time, however slow the machine.
 #include <functional>
 #include <string>
 

@@ -115,7 +115,8 @@ void Tutorial(StepRunner& steps, bool demoAlbumOnBackend) {
     steps.Check(pages == 12 && album->IsAlbumSupported(),
                 "the demo album's record is not a complete album of this build");
     steps.Tap("LoadDeeplink/Ready");
-    steps.ExpectShown({"Menu", "ARView"});
+    // The create-account panel waits, put away under the AR screen.
+    steps.ExpectShown({"Menu", "CreateAccount", "ARView"});
     FindTableAndPlaceBook(steps);
     steps.Tap("ARView/Close");
     steps.ExpectShown({"Menu", "CreateAccount"});

@@ -61,18 +61,28 @@ bool StepRunner::AllPassed() const {
     return true;
 }
 
-void StepRunner::Tap(const std::string& path) {
+void StepRunner::Tap(const std::string& path, float settleSeconds) {
     if (!scenes::FindControl(path)) Fail("there is no control " + path);
     const std::string panel = path.substr(0, path.find('/'));
     const auto shown = _journal.ShownNow();
     if (std::find(shown.begin(), shown.end(), panel) == shown.end()) {
         Fail(fmt::format("{} is on a hidden panel (shown: {})", path, Listed(shown)));
     }
-    if (_typedSinceTap && _beforeSubmit) _beforeSubmit(path);
+    TapAt(scenes::TapPoint(path), path, settleSeconds);
+}
+
+void StepRunner::TapOn(const engine::Object& control, const std::string& name,
+                       float settleSeconds) {
+    if (!control.ActiveInHierarchy()) Fail(name + " is not on the screen");
+    TapAt(scenes::TapPoint(&control), name, settleSeconds);
+}
+
+void StepRunner::TapAt(glm::vec2 point, const std::string& name, float settleSeconds) {
+    if (_typedSinceTap && _beforeSubmit) _beforeSubmit(name);
     _typedSinceTap = false;
-    Say("tap " + path);
-    scenes::TapControl(path);
-    _pump.RunFrames(engine::InputSimulator::PendingFrames() + Frames(kSettleSeconds));
+    Say("tap " + name);
+    engine::InputSimulator::Tap(point);
+    _pump.RunFrames(engine::InputSimulator::PendingFrames() + Frames(settleSeconds));
 }
 
 void StepRunner::Type(const std::string& path, const std::string& text, bool secret) {
@@ -86,6 +96,13 @@ void StepRunner::Type(const std::string& path, const std::string& text, bool sec
         Fail(secret ? path + " does not hold what was typed"
                     : fmt::format("{} holds \"{}\", not \"{}\"", path, TextOf(path), text));
     }
+}
+
+void StepRunner::TypeOnKeyboard(const std::string& text) {
+    Say(fmt::format("type \"{}\" on the keyboard, then Done", text));
+    engine::InputSimulator::TypeText(text);
+    engine::InputSimulator::SubmitKeyboard();
+    _pump.RunFrames(engine::InputSimulator::PendingFrames() + 1);
 }
 
 void StepRunner::WaitFor(const std::string& what, const std::function<bool()>& condition,

@@ -10,12 +10,14 @@
 //         steps.ExpectShown({"Menu"});
 //     });
 #include <functional>
+#include <glm/vec2.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "apps/quillora/frame_pump.h"
 #include "apps/quillora/panel_journal.h"
+#include "platform/engine/object.h"
 
 namespace quillora {
 
@@ -34,9 +36,16 @@ class StepRunner {
     bool AllPassed() const;
 
     // Inside a step. Each failure ends the step with its message.
-    void Tap(const std::string& path);
+    // `settleSeconds`: frame time run after the tap; 0 to watch what the tap starts.
+    void Tap(const std::string& path, float settleSeconds = kSettleSeconds);
+    // A control that no path names alone (a grid's cells share their name),
+    // printed as `name`.
+    void TapOn(const engine::Object& control, const std::string& name,
+               float settleSeconds = kSettleSeconds);
     // `secret`: the text is a password and is never printed.
     void Type(const std::string& path, const std::string& text, bool secret = false);
+    // Into the on-screen keyboard a tap has opened, then Done.
+    void TypeOnKeyboard(const std::string& text);
     void WaitFor(const std::string& what, const std::function<bool()>& condition,
                  float maxSeconds = kPatienceSeconds);
     // Waits until exactly these panels are shown (drawing order).
@@ -62,6 +71,7 @@ class StepRunner {
     static constexpr float kPatienceSeconds = 30.0f;
 
   private:
+    void TapAt(glm::vec2 point, const std::string& name, float settleSeconds);
     void End(Result result);
     int Frames(float seconds) const;
     [[noreturn]] void Fail(const std::string& failure);

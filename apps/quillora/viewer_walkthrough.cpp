@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <optional>
 
 #include "apps/quillora/ar_walkthrough.h"
 #include "apps/quillora/frame_time_clock.h"
@@ -22,6 +21,7 @@
 #include "platform/engine/ui/image.h"
 #include "platform/engine/ui/rect_transform.h"
 #include "platform/recorder/mp4_recorder.h"
+#include "quillora/albums/album_manager.h"
 #include "quillora/app/master_view.h"
 #include "quillora/ar/ar_view.h"
 #include "quillora/ar/page_item.h"
@@ -37,10 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDemoAlbumId = "demo_album2";
-// The demo album's video page, and the swipes that open it: the cover, then two pages.
-constexpr int kVideoPage = 3;
-constexpr int kSwipes = 3;
 constexpr float kVideoSeconds = 2.0f;
 constexpr float kRecordingSeconds = 5.0f;
 
@@ -54,13 +50,6 @@ int ProgressSteps() {
 
 void ReceiveLink(StepRunner& steps, PanelJournal& journal, const std::string& link) {
     steps.Say("the short link it was sent: " + link);
-    // This device unpacked the demo album at its first start; a viewer's phone
-    // that gets the link holds none of it, so the files go and come from the
-    // backend.
-    std::error_code error;
-    fs::remove_all(engine::Application::PersistentDataPath() / "albums" / kDemoAlbumId, error);
-    steps.Say("the album's files on this device removed, as on a phone that never had them");
-
     auto links = backend::DynamicLinks::DefaultInstance();
     steps.Check(links != nullptr, "no link service");
     engine::WeakRef<MasterView> before(
@@ -72,10 +61,10 @@ void ReceiveLink(StepRunner& steps, PanelJournal& journal, const std::string& li
     steps.ExpectShown({"Menu", "LoadDeeplink"});
 }
 
-void Download(StepRunner& steps, PanelShots& shots) {
+void Download(StepRunner& steps, PanelShots& shots, const std::string& link) {
     auto* screen = engine::SceneManager::ActiveScene().FindObjectOfType<ViewLoadDeeplink>(true);
-    steps.Check(screen && screen->DeeplinkAlbumId() == kDemoAlbumId,
-                "the download screen is not opening " + std::string(kDemoAlbumId));
+    steps.Check(screen && !screen->DeeplinkAlbumId().empty(), "the download screen opens no album");
+    const std::string albumId = screen->DeeplinkAlbumId();
     auto* ready = scenes::FindControl("LoadDeeplink/Ready");
     int shown = ProgressSteps();
     steps.Say(fmt::format("progress {}/{}", shown, AlbumDownloadScreen::kSteps));
@@ -88,18 +77,23 @@ void Download(StepRunner& steps, PanelShots& shots) {
         }
         return ready->ActiveInHierarchy();
     });
-    // No custom book in the demo album: the last step never comes.
+    // A book made in the app has no custom book: the last step never comes.
     steps.Check(
         shown == AlbumDownloadScreen::kSteps - 1,
         fmt::format("the bar ends at {}/{}, not 13/14", shown, AlbumDownloadScreen::kSteps));
-    const fs::path folder = engine::Application::PersistentDataPath() / "albums" / kDemoAlbumId;
+    auto* albums = AlbumManager::Instance();
+    const auto album = albums ? albums->AlbumTemp() : nullptr;
+    steps.Check(album && album->Id() == albumId && album->deeplink == link,
+                "the book downloaded is not the one " + link + " names");
+    steps.Say(fmt::format("the link opened {}: \"{}\"", albumId, album->CoverTitle()));
+    const fs::path folder = engine::Application::PersistentDataPath() / "albums" / albumId;
     int files = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const auto extension = entry.path().extension();
         if (extension == ".jpg" || extension == ".mp4") ++files;
     }
     steps.Say(fmt::format(
-        "albums/{} holds {} files; the record kept beside them: {}", kDemoAlbumId, files,
+        "albums/{} holds {} files; the record kept beside them: {}", albumId, files,
         fs::is_regular_file(folder / ViewLoadDeeplink::kKeptRecordName) ? "yes" : "no"));
     steps.Check(files == 13, fmt::format("{} files downloaded, not 13", files));
     shots.Take("LoadDeeplink/Ready");
@@ -125,36 +119,51 @@ void OpenTheBook(StepRunner& steps, PanelShots& shots) {
     FindTableAndPlaceBook(steps, &shots);
 }
 
-// Swipes along the strip, right to left: the cover opens, then two pages turn.
-void TurnPages(StepRunner& steps, PanelShots& shots) {
+// The first video page of the book being viewed, or 0.
+int FirstVideoPage() {
+    auto* albums = AlbumManager::Instance();
+    const auto album = albums ? albums->AlbumTemp() : nullptr;
+    for (int page = 1; album && page <= 12; ++page) {
+        const auto read = album->GetPage(page);
+        if (read && read->type == AlbumData::PageType::Video) return page;
+    }
+    return 0;
+}
+
+// Swipes along the strip, right to left: the cover opens, then pages turn
+// until the first video page lies open on the right.
+int TurnToVideoPage(StepRunner& steps, PanelShots& shots) {
+    const int videoPage = FirstVideoPage();
+    steps.Check(videoPage > 0, "the book has no video page");
     auto* animator = BookPart(steps, "Model")->GetComponent<engine::Animator>();
     steps.Check(animator != nullptr, "the book's model has no animation controller");
     const glm::vec2 strip = scenes::TapPoint("ARView/Swipe");
     const float reach = static_cast<float>(engine::Screen::Width()) * 0.2f;
-    for (int swipe = 1; swipe <= kSwipes; ++swipe) {
-        steps.Say(fmt::format("swipe left along ARView/Swipe ({}/{})", swipe, kSwipes));
+    for (int swipe = 1; swipe <= videoPage; ++swipe) {
+        steps.Say(fmt::format("swipe left along ARView/Swipe ({}/{})", swipe, videoPage));
         engine::InputSimulator::Drag(strip + glm::vec2(reach, 0.0f), strip - glm::vec2(reach, 0.0f),
                                      8);
         const std::string turning = fmt::format("Forward{}", swipe - 1);
         steps.WaitFor("the page turning", [&] { return animator->CurrentState() == turning; });
-        if (swipe == kSwipes) {
+        if (swipe == videoPage) {
             steps.WaitFor("half way", [&] { return animator->NormalizedTime() >= 0.5f; });
             shots.Take("ARView/Turning");
         }
         const std::string resting = fmt::format("Page{}", swipe);
         steps.WaitFor("the page turned", [&] { return animator->CurrentState() == resting; });
     }
-    steps.Say(fmt::format("the book lies open at page {}", kSwipes));
+    steps.Say(fmt::format("the book lies open at page {}, a video page", videoPage));
+    return videoPage;
 }
 
 // The play button lies on the page in the scene: the tap goes where the
 // camera shows it.
-void PlayVideoPage(StepRunner& steps, PanelShots& shots) {
-    engine::Object* page = BookPart(steps, fmt::format("Model/Page{}", kVideoPage));
+void PlayVideoPage(StepRunner& steps, PanelShots& shots, int videoPage) {
+    engine::Object* page = BookPart(steps, fmt::format("Model/Page{}", videoPage));
     auto* item = page->GetComponent<PageItem>();
     engine::Object* button = page->FindChild("Play");
     steps.Check(item && item->PageType() == AlbumData::PageType::Video && button,
-                fmt::format("page {} is not a video page with a play button", kVideoPage));
+                fmt::format("page {} is not a video page with a play button", videoPage));
     steps.WaitFor("its opening picture under the play button", [&] {
         return button->ActiveSelf() && item->Player()->IsPrepared() && !item->Player()->IsPlaying();
     });
@@ -165,7 +174,7 @@ void PlayVideoPage(StepRunner& steps, PanelShots& shots) {
     const auto* view = engine::SceneManager::ActiveScene().FindObjectOfType<ARView>();
     const glm::vec3 bookBefore = BookPart(steps, "Model")->GetTransform()->Position();
     steps.Say(
-        fmt::format("tap the play button of page {} at ({:.0f}, {:.0f})", kVideoPage, at.x, at.y));
+        fmt::format("tap the play button of page {} at ({:.0f}, {:.0f})", videoPage, at.x, at.y));
     engine::InputSimulator::Tap(glm::vec2(at));
     steps.WaitFor("the video playing", [&] { return item->Player()->IsPlaying(); });
     Watch(steps, kVideoSeconds, "the video plays on");
@@ -173,7 +182,7 @@ void PlayVideoPage(StepRunner& steps, PanelShots& shots) {
     steps.Check(view->Stage() == ARView::UIStage::Idle &&
                     BookPart(steps, "Model")->GetTransform()->Position() == bookBefore,
                 "the tap on the play button moved the book");
-    steps.Say(fmt::format("page {} plays its video: {:.1f} s of {:.1f} s, frame {}", kVideoPage,
+    steps.Say(fmt::format("page {} plays its video: {:.1f} s of {:.1f} s, frame {}", videoPage,
                           item->Player()->PlaybackTime(), item->Player()->Length(),
                           item->Player()->Frame()));
     shots.Take("ARView/Video");
@@ -251,12 +260,15 @@ void WalkThroughViewer(StepRunner& steps, PanelJournal& journal, PanelShots& sho
                        const std::string& link) {
     steps.Step("A shared link received: the short link opens the app",
                [&] { ReceiveLink(steps, journal, link); });
-    steps.Step("The download screen: the album's files with progress",
-               [&] { Download(steps, shots); });
+    steps.Step("The download screen: the book's files with progress",
+               [&] { Download(steps, shots, link); });
     steps.Step("The AR screen: the table found, the book placed",
                [&] { OpenTheBook(steps, shots); });
-    steps.Step("Swipes: the cover opens and two pages turn", [&] { TurnPages(steps, shots); });
-    steps.Step("A tap on the video page's play button", [&] { PlayVideoPage(steps, shots); });
+    int videoPage = 0;
+    steps.Step("Swipes: the book opened at its first video page",
+               [&] { videoPage = TurnToVideoPage(steps, shots); });
+    steps.Step("A tap on the video page's play button",
+               [&] { PlayVideoPage(steps, shots, videoPage); });
     steps.Step("The record button: five seconds of the AR view", [&] { Record(steps, shots); });
     steps.Step("The preview plays the recording", [&] { Preview(steps, shots); });
     steps.Step("Share: the recording to the share sheet", [&] { Share(steps); });

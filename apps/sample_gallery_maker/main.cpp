@@ -2,6 +2,7 @@
 // profile shows as the phone's photo library, one album per folder.
 //
 //   sample_gallery_maker --out DIR
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -47,6 +48,9 @@ const std::vector<Item> kItems = {
     {"Backup/Camera/IMG_0101.jpg", PhotoSpec{1200, 1600, 1, 105}},
 };
 
+const fs::file_time_type kFirstShot = fs::file_time_type::clock::from_sys(std::chrono::sys_seconds{
+    std::chrono::sys_days{std::chrono::year{2024} / 7 / 14} + std::chrono::hours{9}});
+
 std::string Write(const fs::path& file, const Item& item) {
     if (const auto* video = std::get_if<VideoSpec>(&item.shape)) {
         return quillora::sample_gallery::WriteVideo(file, *video);
@@ -74,6 +78,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "sample_gallery_maker: %s: %s\n", file.c_str(), failure.c_str());
             return 1;
         }
+        // Taken a minute apart in the list's order, whatever the time it took to
+        // draw them: the gallery lists its items by time, and every build lists
+        // them the same way.
+        fs::last_write_time(file, kFirstShot + std::chrono::minutes(&item - kItems.data()), error);
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/backend/database_reference.h"
 #include "platform/backend/services.h"
 #include "platform/backend/when_all.h"
+#include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "protocol/database_keys.h"
 #include "quillora/albums/json_text.h"
@@ -336,6 +337,22 @@ std::string DatabaseManager::RecordJson(const AlbumData& albums) {
     return "{\"pages\": {" + pages + "},\"cover\": " + cover +
            ",\"deeplink\":" + JsonQuoted(albums.deeplink) +
            ",\"creation_date\":" + JsonQuoted(albums.CreationDate()) + "}";
+}
+
+std::string DatabaseManager::ReadRecordJson(const AlbumData& albums) {
+    std::string record = RecordJson(albums);
+    record.pop_back();  // the closing brace
+    record += ",\"min_app_version\":" + JsonQuoted(albums.minAppVersion);
+    const auto& book = albums.customBook();
+    if (!book.url.empty()) {
+        // The address is kept only for the platform it was read on, which is this one.
+        const char* key = engine::Application::Platform() == engine::RuntimePlatform::IPhonePlayer
+                              ? "url_ios"
+                              : "url_android";
+        record += ",\"custom_book\":{\"" + std::string(key) + "\":" + JsonQuoted(book.url) +
+                  ",\"version\":" + std::to_string(book.version) + "}";
+    }
+    return record + "}";
 }
 
 }  // namespace quillora

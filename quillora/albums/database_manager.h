@@ -77,6 +77,11 @@ class DatabaseManager {
     // short link and the creation date, without white space except one blank
     // after "pages": and "cover":.
     static std::string RecordJson(const AlbumData& albums);
+    // RecordJson and what a record read from the database adds: the app
+    // version the album needs and its custom book for this platform. The
+    // copy a device keeps of a record it read, which AlbumDataParser reads
+    // back to the same album on this device.
+    static std::string ReadRecordJson(const AlbumData& albums);
 };
 
 }  // namespace quillora

@@ -23,11 +23,12 @@ std::shared_ptr<AlbumData> TemporaryAlbum() {
 }  // namespace
 
 void ViewComplete::SetParts(LoadingIconImage* loadingIcon, engine::Button* back,
-                            engine::Button* share, engine::Text* allDone) {
+                            engine::Button* share, engine::Text* allDone, engine::Text* link) {
     _loadingIcon = loadingIcon;
     _backButton = back;
     _shareButton = share;
     _textAllDone = allDone;
+    _textLink = link;
 }
 
 void ViewComplete::Start() {
@@ -127,7 +128,10 @@ void ViewComplete::UploadAlbumToDatabase() {
             album->deeplink = link;
             DatabaseManager::AddAlbumToDatabase(album, [self, album] {
                 if (auto* albums = AlbumManager::Instance()) albums->CopyAlbumTempToList();
-                if (auto* view = self.Lock()) view->SetLocked(false);
+                if (auto* view = self.Lock()) {
+                    view->SetLocked(false);
+                    if (auto* text = view->_textLink.Lock()) text->SetText(album->deeplink);
+                }
                 AnalyticsLoger::LogBookCreated(album->Id());
             });
         });

@@ -2,7 +2,8 @@
 // The completion screen: uploads the temporary album's cover and twelve pages
 // one after the other with progress, then asks for the short link, writes the
 // album record, adds the album to the user's list and reports the creation.
-// Share then offers the link with the invitation text.
+// Share then offers the link with the invitation text; the link is shown
+// under the all-done text, so the user sees what they share.
 #include <functional>
 #include <memory>
 
@@ -22,7 +23,7 @@ class ViewComplete : public engine::Behaviour {
     static constexpr const char* _shareText = kAlbumInvitationText;
 
     void SetParts(LoadingIconImage* loadingIcon, engine::Button* back, engine::Button* share,
-                  engine::Text* allDone);
+                  engine::Text* allDone, engine::Text* link);
 
     void OnShowView();
     void OnHideView();
@@ -48,6 +49,7 @@ class ViewComplete : public engine::Behaviour {
     engine::WeakRef<engine::Button> _backButton;
     engine::WeakRef<engine::Button> _shareButton;
     engine::WeakRef<engine::Text> _textAllDone;
+    engine::WeakRef<engine::Text> _textLink;
 };
 
 }  // namespace quillora

@@ -59,7 +59,7 @@ void ViewLoadDeeplink::OnAlbumAnswer(bool albumExists) {
 void ViewLoadDeeplink::KeepRecord() const {
     const auto& album = AlbumManager::Instance()->AlbumTemp();
     if (!album) return;
-    const std::string text = DatabaseManager::RecordJson(*album);
+    const std::string text = DatabaseManager::ReadRecordJson(*album);
     album->CreateAlbumDirectory();
     if (auto failure = engine::WriteFileAtomically(
             KeptRecordPath(*album),

@@ -24,6 +24,7 @@ LiveBackend::LiveBackend() : service(OptionsIn(serviceFolder)) {
     quillora::FirebaseInitialize::ResetForTesting();
     std::string error;
     if (!service.Start(&error)) ADD_FAILURE() << "the service did not start: " << error;
+    servicePort = service.Port();
     engine::Settings settings = engine::Settings::Current();
     settings.backend.baseUrl = service.BaseUrl();
     settings.backend.apiKey = service.ApiKey();
@@ -85,6 +86,17 @@ backend::DataSnapshot LiveBackend::ReadNode(const std::string& path) {
         return backend::DataSnapshot::FromJson("", "null");
     }
     return read.Result();
+}
+
+server::Service& LiveBackend::StartAgain() {
+    service.Stop();
+    _restarted.reset();
+    server::ServiceOptions options = OptionsIn(serviceFolder);
+    options.port = servicePort;
+    _restarted = std::make_unique<server::Service>(options);
+    std::string error;
+    if (!_restarted->Start(&error)) ADD_FAILURE() << "the service did not start again: " << error;
+    return *_restarted;
 }
 
 httplib::Client LiveBackend::Http() const {

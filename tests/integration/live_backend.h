@@ -63,11 +63,18 @@ class LiveBackend : public ::testing::Test {
 
     // A plain HTTP client of the service, which follows no redirect.
     httplib::Client Http() const;
+    // Stops the service and starts another over its data folder on its port,
+    // as a restarted server; it runs until the test ends.
+    server::Service& StartAgain();
 
     TestScene scene;
     TempDataPath appData;
     TempDir serviceFolder;
     server::Service service;
+    int servicePort = -1;  // kept across restarts
+
+  private:
+    std::unique_ptr<server::Service> _restarted;
 };
 
 }  // namespace testing_support

@@ -15,7 +15,7 @@ namespace quillora::scenes {
 namespace {
 
 const Lines kPanels{"Menu",           "SelectMemory", "PageReview", "CoverDesign",   "SelectPhoto",
-                    "Preview",        "Complete",     "ShareAlbum", "Library",       "DeleteAlbum",
+                    "Preview",        "Complete",     "Library",    "DeleteAlbum",   "ShareAlbum",
                     "CreateAccount",  "Login",        "MyAccount",  "DeleteAccount", "LogOut",
                     "AccountDeleted", "LoadDeeplink", "ARView",     "SaveShare",     "DevLogin",
                     "Tutorial",       "Splash"};
@@ -82,8 +82,8 @@ TEST_F(TutorialTest, SkippingEndsTheTutorialAndAsksForAnAccount) {
     EXPECT_EQ(demoLaunches, Lines{});
 }
 
-// Signed out, the demo book still opens in AR; the create-account panel that
-// waited under the tutorial makes way and comes back when the book is closed.
+// Signed out, the demo book still opens in AR, over the create-account panel
+// that waited under the tutorial and is back when the book is closed.
 TEST_F(TutorialTest, TheDemoButtonEndsTheTutorialAndOpensTheDemoAlbumInAR) {
     backend->SetTreeJson("albums/demo_album2", R"({"version":"1","title":"Our Summer"})");
     StartAndListen();
@@ -94,7 +94,8 @@ TEST_F(TutorialTest, TheDemoButtonEndsTheTutorialAndOpensTheDemoAlbumInAR) {
     scene.RunUntil([] { return FindControl("LoadDeeplink/Ready")->ActiveSelf(); }, 300);
     Tap("LoadDeeplink/Ready");
     scene.RunFrames(kSettleFrames);
-    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "ARView"}));
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "CreateAccount", "ARView"}));
+    EXPECT_FALSE(FindControl("CreateAccount")->ActiveSelf()) << "put away under the AR screen";
     auto temp = AlbumManager::Instance()->AlbumTemp();
     ASSERT_NE(temp, nullptr);
     EXPECT_EQ(temp->Id(), "demo_album2");

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/screen.h"
-#include "platform/engine/ui/canvas_group.h"
-#include "platform/engine/ui/event_system.h"
 #include "quillora/ar/ar_view.h"
 #include "quillora/library/view_load_deeplink.h"
 #include "quillora/recording/view_save_share.h"
@@ -22,23 +20,14 @@ TEST_F(ViewerPanelsTest, ReadyOpensTheARScreenWhoseRecordingOpensThePreview) {
     ASSERT_NE(download, nullptr);
     ASSERT_NE(arView, nullptr);
 
-    // The menu under the AR screen is neither seen nor touched while it is in use.
-    auto menuTakes = [] {
-        engine::PointerEventData data;
-        data.position = TapPoint("Menu/CreateBook");
-        std::vector<engine::RaycastResult> hits;
-        engine::EventSystem::Current()->RaycastAll(data, hits);
-        return !hits.empty();
-    };
-    auto* makeBook = FindControl("Menu/CreateBook");
     download->albumReadyIsRegistered.Invoke();
     scene.RunFrames(kSettleFrames);
     EXPECT_TRUE(Control<UIView>("ARView")->IsViewActive());
     EXPECT_TRUE(arView->IsWorking());
     EXPECT_EQ(arView->Stage(), ARView::UIStage::PointAt);
+    // The menu under it neither covers the camera's picture nor takes the taps.
+    EXPECT_FALSE(FindControl("Menu")->ActiveSelf());
     EXPECT_TRUE(Control<UIView>("Menu")->IsViewActive());
-    EXPECT_EQ(engine::CanvasGroup::AlphaAt(makeBook), 0.0f);
-    EXPECT_FALSE(menuTakes());
 
     arView->OnRecordingCompleteView.Invoke(arView);
     scene.RunFrames(kSettleFrames);
@@ -52,8 +41,7 @@ TEST_F(ViewerPanelsTest, ReadyOpensTheARScreenWhoseRecordingOpensThePreview) {
     Tap("ARView/Close");
     EXPECT_FALSE(Control<UIView>("ARView")->IsViewActive());
     EXPECT_EQ(engine::Screen::Orientation(), engine::ScreenOrientation::Portrait);
-    EXPECT_EQ(engine::CanvasGroup::AlphaAt(makeBook), 1.0f);
-    EXPECT_TRUE(menuTakes());
+    EXPECT_TRUE(FindControl("Menu")->ActiveSelf());
 }
 
 TEST_F(ViewerPanelsTest, ReadyForASignedOutUserOpensTheAccountScreens) {

@@ -64,7 +64,7 @@ std::optional<std::filesystem::path> PostgresCluster::BinaryFolder() {
     return std::max_element(found.begin(), found.end())->second;
 }
 
-PostgresCluster::PostgresCluster() {
+PostgresCluster::PostgresCluster(ClusterDurability durability) : _durability(durability) {
     _started = Start();
 }
 
@@ -179,9 +179,9 @@ bool PostgresCluster::StartServer() {
     auto data = (_folder / "data").string();
     for (int attempt = 0; attempt < 3 && !_running; ++attempt) {
         _port = FreeLoopbackPort();
-        // Durability is the production server's business; a test's cluster is thrown away.
         std::string options = "-p " + std::to_string(_port) + " -k " + _folder.string() +
-                              " -c listen_addresses=127.0.0.1 -c fsync=off";
+                              " -c listen_addresses=127.0.0.1";
+        if (_durability == ClusterDurability::ThrownAway) options += " -c fsync=off";
         _running = Run(_bin / "pg_ctl", {"-D", data, "-l", (_folder / "server.log").string(), "-o",
                                          options, "-w", "-t", "60", "start"});
     }

@@ -19,13 +19,18 @@
 
 namespace testing_support {
 
+enum class ClusterDurability {
+    ThrownAway,     // no flush to disk: a test's data dies with it anyway
+    AsInProduction  // every commit flushed, for measurements that compare engines
+};
+
 class PostgresCluster {
   public:
     // The newest /usr/lib/postgresql/<version>/bin holding initdb and pg_ctl.
     static std::optional<std::filesystem::path> BinaryFolder();
     static bool Installed() { return BinaryFolder().has_value(); }
 
-    PostgresCluster();
+    explicit PostgresCluster(ClusterDurability durability = ClusterDurability::ThrownAway);
     ~PostgresCluster();
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
@@ -60,6 +65,7 @@ class PostgresCluster {
     bool Run(const std::filesystem::path& program, const std::vector<std::string>& arguments);
     std::string LogTail() const;
 
+    ClusterDurability _durability;
     std::filesystem::path _bin;
     std::filesystem::path _folder;
     int _port = -1;

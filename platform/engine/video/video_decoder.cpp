@@ -23,8 +23,8 @@ namespace {
 constexpr std::size_t kQueuedFrames = 3;
 // Pages are small; a phone's 4K video is scaled down on the worker.
 constexpr int kMaxSide = 1920;
-// Bytes past the picture that swscale may write into.
-constexpr std::size_t kScalerSlack = 256;
+// What swscale may write past a picture's last pixel.
+constexpr std::size_t kScalerSlack = 64;
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -69,7 +69,7 @@ struct VideoDecoder::Codecs {
     int codedWidth = 0;  // after scaling, before rotation
     int codedHeight = 0;
     int rotation = 0;
-    std::vector<std::uint8_t> scaled;  // swscale's output, before rotation
+    std::vector<std::uint8_t> unrotated;
     std::vector<float> sound;
     std::int64_t nextIndex = 0;
     double dropBefore = 0.0;
@@ -292,17 +292,18 @@ bool VideoDecoder::DecodeAll(Codecs& c) {
                 _spare.pop_back();
             }
         }
-        buffer.resize(bytes);
-        // swscale's vector code may write past the last pixel of a row whose
-        // width is no multiple of its vector: it scales into room of its own.
-        c.scaled.resize(bytes + kScalerSlack);
-        std::uint8_t* target = c.scaled.data();
+        // swscale's vector code may write up to a vector past the last pixel
+        // (widths that are no multiple of its block), so the target has room
+        // for that and is cut to the picture after.
+        std::vector<std::uint8_t>& scaled = c.rotation != 0 ? c.unrotated : buffer;
+        scaled.resize(bytes + kScalerSlack);
+        std::uint8_t* target = scaled.data();
         int stride = w * 4;
         sws_scale(c.scaler, f->data, f->linesize, 0, f->height, &target, &stride);
+        scaled.resize(bytes);
         if (c.rotation != 0) {
-            Rotate(c.scaled.data(), w, h, c.rotation, buffer.data());
-        } else {
-            std::memcpy(buffer.data(), c.scaled.data(), bytes);
+            buffer.resize(bytes);
+            Rotate(c.unrotated.data(), w, h, c.rotation, buffer.data());
         }
         c.anyPicture = true;
         std::lock_guard lock(_mutex);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -12,6 +13,7 @@
 #include "apps/quillora/demo_report.h"
 #include "apps/quillora/device_record.h"
 #include "apps/quillora/frame_pump.h"
+#include "apps/quillora/link_page_shot.h"
 #include "apps/quillora/panel_journal.h"
 #include "apps/quillora/step_runner.h"
 #include "platform/engine/image_codec.h"
@@ -30,7 +32,7 @@ using Lines = std::vector<std::string>;
 TEST(DemoOptionsTest, ReadsEveryOptionAndRefusesBadInput) {
     DemoOptions options;
     EXPECT_EQ(ParseDemoOptions({"--out", "o", "--fps", "30", "--settings", "a.json", "--seed", "s",
-                                "--real-time", "--log", "--deadline", "90"},
+                                "--gallery", "g", "--real-time", "--log", "--deadline", "90"},
                                options),
               std::nullopt);
     EXPECT_EQ(options.deadline, std::chrono::seconds(90));
@@ -38,6 +40,7 @@ TEST(DemoOptionsTest, ReadsEveryOptionAndRefusesBadInput) {
     EXPECT_EQ(options.framesPerSecond, 30);
     EXPECT_EQ(options.settingsFile, "a.json");
     EXPECT_EQ(options.seedFolder, "s");
+    EXPECT_EQ(options.galleryFolder, "g");
     EXPECT_TRUE(options.realTime);
     EXPECT_TRUE(options.logToConsole);
 
@@ -47,6 +50,7 @@ TEST(DemoOptionsTest, ReadsEveryOptionAndRefusesBadInput) {
     } bad[] = {
         {{"--out"}, "--out needs a value"},
         {{"--out", ""}, "--out needs a folder"},
+        {{"--gallery", ""}, "--gallery needs a folder"},
         {{"--fps", "0"}, "--fps needs a whole number from 1 to 1000, not \"0\""},
         {{"--fps", "12x"}, "--fps needs a whole number from 1 to 1000, not \"12x\""},
         {{"--fps", "1001"}, "--fps needs a whole number from 1 to 1000, not \"1001\""},
@@ -98,6 +102,14 @@ class DemoRunTest : public ::testing::Test {
         }
         return sequence;
     }
+    // The steps printed on lines that start with `prefix`, in order: "0/13 1/13 ".
+    std::string Steps(const std::string& prefix) const {
+        std::string steps;
+        for (const auto& line : PrintedLines()) {
+            if (line.starts_with(prefix)) steps += line.substr(prefix.size()) + " ";
+        }
+        return steps;
+    }
     bool Printed(const std::string& text) const {
         return printed.str().find(text) != std::string::npos;
     }
@@ -113,7 +125,7 @@ class DemoRunTest : public ::testing::Test {
     std::ostringstream printed;
 };
 
-TEST_F(DemoRunTest, TwoPhonesShareTheDemoAlbumThroughTheEmbeddedBackend) {
+TEST_F(DemoRunTest, TheCreatorsBookIsOpenedOnTheViewersPhoneThroughTheEmbeddedBackend) {
     // What an earlier run left goes; the folder is the demo's own.
     fs::create_directories(out / "creator" / "device" / "albums" / "demo_album2");
     std::ofstream(out / ".quillora-demo") << "x";
@@ -135,16 +147,13 @@ TEST_F(DemoRunTest, TwoPhonesShareTheDemoAlbumThroughTheEmbeddedBackend) {
                                             "shown CreateAccount",
                                             "hidden Splash",
                                             // The demo button: the demo book's record
-                                            // is read and the book opened in AR, where
-                                            // the waiting create-account panel makes
-                                            // way; it is back once the book is closed.
+                                            // is read and the book opened in AR, over
+                                            // the waiting create-account panel.
                                             "hidden Tutorial",
                                             "shown LoadDeeplink",
                                             "hidden LoadDeeplink",
                                             "shown ARView",
-                                            "hidden CreateAccount",
                                             "hidden ARView",
-                                            "shown CreateAccount",
                                             // The sign-in report of the new account.
                                             "shown Menu",
                                             "hidden Splash",
@@ -172,6 +181,26 @@ TEST_F(DemoRunTest, TwoPhonesShareTheDemoAlbumThroughTheEmbeddedBackend) {
                                             "shown Splash",
                                             "shown Menu",
                                             "hidden Splash",
+                                            // A book made: the three creation screens,
+                                            // the cover photo's picker, the page files and
+                                            // the upload; back to the menu, they all go.
+                                            "shown SelectMemory",
+                                            "shown PageReview",
+                                            "shown CoverDesign",
+                                            "shown SelectPhoto",
+                                            "hidden SelectPhoto",
+                                            "shown Preview",
+                                            "shown Complete",
+                                            "hidden Complete",
+                                            "hidden Preview",
+                                            "hidden SelectMemory",
+                                            "hidden PageReview",
+                                            "hidden CoverDesign",
+                                            // Its tile in the library shares it again.
+                                            "shown Library",
+                                            "shown ShareAlbum",
+                                            "hidden ShareAlbum",
+                                            "hidden Library",
                                         }))
         << printed.str();
     EXPECT_EQ(PanelSequence("viewer"), (Lines{
@@ -208,29 +237,49 @@ TEST_F(DemoRunTest, TwoPhonesShareTheDemoAlbumThroughTheEmbeddedBackend) {
     EXPECT_TRUE(Printed("signed in as Rosa Ortiz <rosa@example.test>"));
     EXPECT_TRUE(Printed("signed in as Sam <sam@example.test>"));
 
+    // The creator: twelve memories from two albums of its gallery (a copy of
+    // the sample one), two pages swapped, the cover, each file's step.
+    EXPECT_TRUE(Printed("the gallery's albums: Camera (9), Holidays (5), Screenshots (2)"));
+    EXPECT_TRUE(Printed("tap SelectMemory/Holidays (5)/sunset.mp4 (video, 00:04)"));
+    EXPECT_TRUE(Printed("picked: \"12 of 12\", \"9 photos | 3 videos\""));
+    EXPECT_TRUE(Printed("page 2 now shows sunset.mp4 (video, 00:04), page 11 IMG_0100.jpg"));
+    EXPECT_TRUE(Printed("the cover: \"Summer by the sea\" on black with market.jpg"));
+    EXPECT_EQ(Steps("  pages made "),
+              "0/12 1/12 2/12 3/12 4/12 5/12 6/12 7/12 8/12 9/12 10/12 "
+              "11/12 12/12 ");
+    EXPECT_EQ(Steps("  uploaded "),
+              "0/13 1/13 2/13 3/13 4/13 5/13 6/13 7/13 8/13 9/13 10/13 "
+              "11/13 12/13 13/13 ");
+    const Lines lines = PrintedLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "  the share sheet offers the invitation and the link"),
+              2)
+        << "from the completion screen and from the library's tile";
+    EXPECT_TRUE(fs::is_regular_file(out / "creator" / "gallery" / "Camera" / "VID_0004.mp4"));
+
     // The creator's link is what the viewer opens; its web page is photographed.
-    static const std::regex kShared(R"(the short link to send to the viewer: (\S+))");
+    static const std::regex kShared(R"("Summer by the sea" is published; its short link: (\S+))");
     std::smatch shared;
     const std::string all = printed.str();
     ASSERT_TRUE(std::regex_search(all, shared, kShared)) << all;
     const std::string link = shared[1].str();
     EXPECT_TRUE(Printed("the short link it was sent: " + link + "\n"));
     EXPECT_TRUE(Printed("The link's web page, as a browser shows it: link-page.png"));
-    std::string progress;
-    for (const auto& line : PrintedLines()) {
-        if (line.starts_with("  progress ")) progress += line.substr(11) + " ";
-    }
-    EXPECT_EQ(progress,
+    EXPECT_EQ(Steps("  progress "),
               "0/14 1/14 2/14 3/14 4/14 5/14 6/14 7/14 8/14 9/14 10/14 11/14 12/14 13/14 ");
-    EXPECT_TRUE(Printed("albums/demo_album2 holds 13 files; the record kept beside them: yes"));
-    EXPECT_TRUE(
-        fs::is_regular_file(out / "viewer" / "device" / "albums" / "demo_album2" / "3.mp4"));
+    std::smatch opened;
+    ASSERT_TRUE(std::regex_search(all, opened,
+                                  std::regex(R"(the link opened ([\w-]+): "Summer by the sea")")));
+    const std::string book = opened[1].str();
+    EXPECT_TRUE(Printed("albums/" + book + " holds 13 files; the record kept beside them: yes"));
+    EXPECT_TRUE(fs::is_regular_file(out / "viewer" / "device" / "albums" / book / "2.mp4"))
+        << "the video swapped onto page 2";
     // In AR: the table found, the book placed and opened at its video page,
     // the video played, five seconds recorded, previewed and shared.
     EXPECT_TRUE(Printed("the book stands on the table"));
     for (const char* line :
-         {"a plane found after", "tap the table at", "the book lies open at page 3",
-          "tap the play button of page 3 at", "page 3 plays its video", "recorded 5.",
+         {"a plane found after", "tap the table at", "the book lies open at page 2, a video page",
+          "tap the play button of page 2 at", "page 2 plays its video", "recorded 5.",
           "the preview plays recording-", "shared: recording-",
           "    recording: viewer/recording.mp4\n      video: h264, 1000x800, 30 fps, "}) {
         EXPECT_TRUE(Printed(line)) << line;
@@ -244,7 +293,7 @@ TEST_F(DemoRunTest, TwoPhonesShareTheDemoAlbumThroughTheEmbeddedBackend) {
     EXPECT_EQ(video[0].value("height", 0), 800);
     EXPECT_NEAR(testing_support::ProbeNumber(video[0]["duration"]), 5.0, 0.5);
     EXPECT_EQ(testing_support::StreamsOf(probe, "audio").size(), 1u);
-    EXPECT_TRUE(Printed("  creator: steps: 10 of 10 passed\n"));
+    EXPECT_TRUE(Printed("  creator: steps: 15 of 15 passed\n"));
     EXPECT_TRUE(Printed("  viewer: steps: 10 of 10 passed\n"));
     EXPECT_TRUE(Printed("  every step passed\n"));
 
@@ -254,7 +303,11 @@ TEST_F(DemoRunTest, TwoPhonesShareTheDemoAlbumThroughTheEmbeddedBackend) {
     const auto viewer = ReadDeviceRecord(out / "viewer" / "record.json", error);
     ASSERT_TRUE(creator && viewer) << error;
     EXPECT_EQ(creator->link, link);
-    EXPECT_GT(viewer->bytesDown, 500'000u) << "the album's files came over the network";
+    std::uintmax_t bookBytes = 0;
+    for (const auto& file : fs::directory_iterator(out / "viewer" / "device" / "albums" / book)) {
+        bookBytes += file.file_size();
+    }
+    EXPECT_GT(viewer->bytesDown, bookBytes) << "the book's files came over the network";
     EXPECT_GT(creator->bytesUp, 0u);
     EXPECT_GT(viewer->frames, 0);
     const std::string html = Text(out / "report.html");
@@ -275,7 +328,7 @@ TEST_F(DemoRunTest, TwoPhonesShareTheDemoAlbumThroughTheEmbeddedBackend) {
         engine::PixelImage image;
         EXPECT_TRUE(engine::DecodeImage(png, image, error)) << picture << ": " << error;
     }
-    EXPECT_EQ(pictures, 45) << "23 + 21 screenshots and the link's page";
+    EXPECT_EQ(pictures, 64) << "the phones' 63 screenshots and the link's page";
     EXPECT_NE(html.find("src=\"viewer/recording.mp4\""), std::string::npos);
     // The AR screen is landscape while it is in use.
     const Lines ar(viewer->steps[4].shots.begin(), viewer->steps[4].shots.end());
@@ -335,19 +388,24 @@ TEST_F(DemoRunTest, RefusesWhatWouldLeaveTheRunHalfDone) {
         const char* name;
         std::string settings;  // "" for none
         bool foreignFolder;
+        std::string gallery;  // "" for the sample one
         std::string error;
     } cases[] = {
-        {"a folder of something else", "", true,
+        {"a folder of something else", "", true, "",
          "holds files of something else; give the demo an empty or new folder"},
-        {"another backend", R"({"backend": {"databaseUrl": "http://elsewhere"}})", false,
+        {"another backend", R"({"backend": {"databaseUrl": "http://elsewhere"}})", false, "",
          "the demo runs its own backend: leave the backend addresses out of the settings"},
-        {"a bad settings file", R"({"versoin": "2.5"})", false, "unknown setting \"versoin\""},
+        {"a bad settings file", R"({"versoin": "2.5"})", false, "", "unknown setting \"versoin\""},
+        {"a gallery that is not there", "", false, "no-such-gallery",
+         "--gallery: no-such-gallery is not a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         printed.str("");
         fs::remove_all(out);
+        engine::Settings::Set({});  // what a case before loaded stays in force
         DemoOptions options;
+        options.galleryFolder = c.gallery;
         if (c.foreignFolder) {
             fs::create_directories(out);
             std::ofstream(out / "thesis.txt") << "keep me";
@@ -439,6 +497,25 @@ TEST(ChildProcessTest, RelaysLinesAndTellsHowTheChildEnded) {
         EXPECT_EQ(ended.kind, c.kind);
         EXPECT_EQ(ended.text, c.text);
         EXPECT_EQ(lines, c.lines);
+    }
+}
+
+TEST(LinkPageShotTest, ThePageIsTheServicesOwnWhateverDomainTheLinkWasMadeOn) {
+    const std::string service = "http://127.0.0.1:8787";
+    const struct {
+        std::string link;
+        std::optional<std::string> page;
+    } cases[] = {
+        {"http://127.0.0.1:8787/l/Ab3dE9", service + "/l/Ab3dE9"},
+        {"https://quillora.page.example/Ab3dE9?d=1", service + "/l/Ab3dE9"},
+        // Anything but a suffix of ours stays out of the address.
+        {"https://quillora.page.example/..", std::nullopt},
+        {"https://quillora.page.example/a%2Fb", std::nullopt},
+        {"https://quillora.page.example/", std::nullopt},
+        {"no link", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LinkPageAddress(c.link, service), c.page) << c.link;
     }
 }
 

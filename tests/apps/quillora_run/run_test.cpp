@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -205,13 +207,13 @@ TEST(RunCommandTest, WindowOnAVirtualDisplayTakesAClick) {
 
     Child xvfb({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
                Environment());
-    // The display's number, after whatever Xvfb says about the displays it
-    // found taken (a shared machine runs several).
+    // The display number, written to fd 1, shares the pipe with Xvfb's warnings
+    // (a display another server holds is tried and reported first).
     auto number = xvfb.NextLine();
     while (number &&
-           (number->empty() || number->find_first_not_of("0123456789") != std::string::npos)) {
+           (number->empty() || !std::all_of(number->begin(), number->end(),
+                                            [](unsigned char c) { return std::isdigit(c); })))
         number = xvfb.NextLine();
-    }
     ASSERT_TRUE(number) << "Xvfb did not start: " << xvfb.Output();
     const std::string display = ":" + *number;
 

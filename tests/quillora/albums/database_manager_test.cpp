@@ -548,5 +548,27 @@ TEST_F(DatabaseManagerTest, CustomBookIsReadForTheRunningPlatformWithNumberOrTex
     EXPECT_EQ(album.customBook().version, 8u);
 }
 
+// The copy kept of a read record brings back what the written form leaves out.
+TEST_F(DatabaseManagerTest, AReadRecordKeptReadsBackWithItsVersionAndCustomBook) {
+    for (auto platform :
+         {engine::RuntimePlatform::Android, engine::RuntimePlatform::IPhonePlayer}) {
+        engine::Application::SetPlatform(platform);
+        AlbumData read;
+        Parse(R"({"pages":{"i1":{"type":"video","url_media":"u1"}},"min_app_version":"2.5",)"
+              R"("custom_book":{"url_android":"a.bundle","url_ios":"i.bundle","version":7}})",
+              read);
+        AlbumData kept;
+        Parse(DatabaseManager::ReadRecordJson(read), kept);
+        EXPECT_EQ(kept.minAppVersion, "2.5");
+        EXPECT_EQ(kept.customBook().url, read.customBook().url);
+        EXPECT_EQ(kept.customBook().version, 7u);
+        ASSERT_TRUE(kept.GetPage(1).has_value());
+        EXPECT_EQ(kept.GetPage(1)->urlMedia, "u1");
+    }
+    AlbumData plain;
+    EXPECT_FALSE(
+        nlohmann::json::parse(DatabaseManager::ReadRecordJson(plain)).contains("custom_book"));
+}
+
 }  // namespace
 }  // namespace quillora

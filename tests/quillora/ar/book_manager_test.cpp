@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/bundles/asset_bundle_request.h"
 #include "tests/quillora/ar/book_fixture.h"
+#include "tests/support/book_bundle.h"
 #include "tests/support/web_test_support.h"
 #include "tests/support/zip_builder.h"
 
@@ -17,53 +17,11 @@ namespace {
 
 using testing::MakeBook;
 
-const char* const kBookAsset = "Assets/CustomBook/CustomBookMain.prefab";
+using testing_support::BookModel;
+using testing_support::Glb;
+using testing_support::Manifest;
 
-// A binary glTF: the JSON chunk and an empty binary chunk.
-std::string Glb(const nlohmann::json& gltf) {
-    std::string json = gltf.dump();
-    while (json.size() % 4) json += ' ';
-    std::string glb(12, '\0');
-    const auto put = [&](std::uint32_t value) {
-        glb.append(reinterpret_cast<const char*>(&value), 4);
-    };
-    put(static_cast<std::uint32_t>(json.size()));
-    put(0x4E4F534Au);  // "JSON"
-    glb += json;
-    const std::uint32_t header[3] = {0x46546C67u, 2, static_cast<std::uint32_t>(glb.size())};
-    std::memcpy(glb.data(), header, sizeof header);
-    return glb;
-}
-
-// A book whose root carries the book's components, with a model and one page.
-nlohmann::json BookModel() {
-    using nlohmann::json;
-    return {
-        {"asset", {{"version", "2.0"}}},
-        {"nodes",
-         json::array({
-             {{"name", "CustomBookMain"},
-              {"children", {1}},
-              {"translation", {1.0, 2.0, 3.0}},
-              {"extras",
-               {{"components", json::array({{{"type", "BookController"}},
-                                            {{"type", "BookAnimationController"}}})}}}},
-             {{"name", "Model"},
-              {"children", {2}},
-              {"extras", {{"components", json::array({{{"type", "Animator"}}})}}}},
-             {{"name", "Page1"},
-              {"children", {3, 4}},
-              {"extras", {{"components", json::array({{{"type", "PageItem"}}})}}}},
-             {{"name", "Picture"},
-              {"extras", {{"components", json::array({{{"type", "RawImage"}}})}}}},
-             {{"name", "Play"}, {"extras", {{"components", json::array({{{"type", "Button"}}})}}}},
-         })}};
-}
-
-std::string Manifest(const std::string& name) {
-    return nlohmann::json{{"formatVersion", 1}, {"objects", {{{"name", name}, {"node", 0}}}}}
-        .dump();
-}
+const char* const kBookAsset = testing_support::kCustomBookAsset;
 
 struct BookManagerTest : ::testing::Test {
     testing_support::TestScene scene;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/frame_loop.h"
 #include "platform/engine/main_thread_queue.h"
 #include "platform/engine/time.h"
 #include "platform/recorder/media_recorder.h"
 #include "platform/recorder/recording_clock.h"
+#include "tests/support/recording/frame_time_clock.h"
 
 namespace testing_support {
 
@@ -67,31 +67,6 @@ class StepClock : public recorder::RecordingClock {
 
   private:
     std::atomic<std::int64_t> _reads{0};
-};
-
-// The engine's unscaled time at the start of the current frame, from the
-// first read: a recording on the virtual clock that any thread may read.
-class FrameTimeClock : public recorder::RecordingClock {
-  public:
-    FrameTimeClock() {
-        _hook = engine::FrameLoop::Instance().AddStageHook(engine::FrameStage::Input, [this] {
-            _now.store(engine::Time::UnscaledTicks().count());
-        });
-        _now.store(engine::Time::UnscaledTicks().count());
-    }
-    ~FrameTimeClock() override { engine::FrameLoop::Instance().RemoveStageHook(_hook); }
-
-    std::int64_t Timestamp() override {
-        std::int64_t now = _now.load();
-        std::int64_t expected = -1;
-        _origin.compare_exchange_strong(expected, now);
-        return now - _origin.load();
-    }
-
-  private:
-    engine::FrameLoop::HookId _hook;
-    std::atomic<std::int64_t> _now{0};
-    std::atomic<std::int64_t> _origin{-1};
 };
 
 }  // namespace testing_support

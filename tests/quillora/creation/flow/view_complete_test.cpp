@@ -51,7 +51,8 @@ class ViewCompleteTest : public ::testing::Test {
         icon->SetMaxRight(1300);  // a unit per thirteenth
         view = scene.CreateObject("Complete")->AddComponent<ViewComplete>();
         auto* done = scene.CreateObject("AllDone")->AddComponent<engine::Text>();
-        view->SetParts(icon, nullptr, nullptr, done);
+        link = scene.CreateObject("Link")->AddComponent<engine::Text>();
+        view->SetParts(icon, nullptr, nullptr, done, link);
         scene.RunFrames(1);
     }
     static void Write(const fs::path& file) {
@@ -72,6 +73,7 @@ class ViewCompleteTest : public ::testing::Test {
     std::shared_ptr<AlbumData> album;
     engine::Image* bar = nullptr;
     ViewComplete* view = nullptr;
+    engine::Text* link = nullptr;
 };
 
 TEST_F(ViewCompleteTest, UploadsCoverAndPagesInTurnThenPublishesTheRecord) {
@@ -92,6 +94,7 @@ TEST_F(ViewCompleteTest, UploadsCoverAndPagesInTurnThenPublishesTheRecord) {
     EXPECT_FALSE(album->CoverImageUrl().empty());
     for (int n = 1; n <= 12; ++n) EXPECT_FALSE(album->GetPage(n)->urlMedia.empty()) << n;
     EXPECT_FALSE(album->deeplink.empty());
+    EXPECT_EQ(link->GetText(), album->deeplink) << "the user sees the link they share";
     EXPECT_NE(backend->TreeJson("albums/album-1").find(album->deeplink), std::string::npos);
     EXPECT_TRUE(backend->StoredObjects().count("albums/album-1/6.mp4"));
     std::vector<std::string> events;
