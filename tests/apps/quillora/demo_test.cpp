@@ -521,8 +521,9 @@ TEST(LinkPageShotTest, ThePageIsTheServicesOwnWhateverDomainTheLinkWasMadeOn) {
 
 TEST(DemoReportTest, EscapesEveryValueAndRecordsKeepTheirFilesInTheirFolder) {
     DeviceRecord record;
-    record.role = "creator";
+    record.role = "viewer";
     record.link = "http://127.0.0.1:1/l/x?a=1&b=<2>";
+    record.recording = "recording.mp4";
     record.steps.push_back({{"Sign-in as <b>Rosa</b>", StepRunner::Result::Outcome::Failed,
                              "expected \"Menu\" & more"},
                             {"  typed <script>alert(1)</script>"},
@@ -544,6 +545,8 @@ TEST(DemoReportTest, EscapesEveryValueAndRecordsKeepTheirFilesInTheirFolder) {
     EXPECT_NE(html.find("Sign-in as &lt;b&gt;Rosa&lt;/b&gt;"), std::string::npos);
     EXPECT_NE(html.find("expected &quot;Menu&quot; &amp; more"), std::string::npos);
     EXPECT_NE(html.find("The run failed"), std::string::npos);
+    EXPECT_NE(html.find("<video controls preload=\"metadata\" src=\"viewer/recording.mp4\">"),
+              std::string::npos);
 
     for (const char* outside : {"../../etc/passwd", "/etc/passwd"}) {
         record.steps[0].shots = {outside};
