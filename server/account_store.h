@@ -1,5 +1,5 @@
 #pragma once
-// Accounts and their refresh tokens in SQLite. E-mails are kept in lower case;
+// Accounts and their refresh tokens in the database. E-mails are kept in lower case;
 // passwords only as argon2id strings; refresh tokens only as hashes.
 #include <cstdint>
 #include <filesystem>

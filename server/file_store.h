@@ -1,5 +1,5 @@
 #pragma once
-// Stored files: their metadata in SQLite and their bytes in "<data>/files", each
+// Stored files: their metadata in the database and their bytes in "<data>/files", each
 // under a random name (never one derived from the path a client chose). An
 // upload is written to a part file first and moved into place once complete,
 // so a reader never sees half a file and a failed upload leaves the old one.

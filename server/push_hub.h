@@ -1,6 +1,6 @@
 #pragma once
 // Push messages: registered devices, the messages waiting for each (kept in
-// SQLite: up to 100 per device, for 28 days) and the wake-up of open streams
+// the database: up to 100 per device, for 28 days) and the wake-up of open streams
 // when one arrives, so delivery needs no polling.
 #include <chrono>
 #include <condition_variable>

@@ -1,5 +1,5 @@
 #pragma once
-// The JSON tree in SQLite. Each leaf (string, number, boolean) is one row keyed by
+// The JSON tree in the database. Each leaf (string, number, boolean) is one row keyed by
 // its path "/a/b/c"; a subtree is the range of rows below its path, so reads and
 // writes touch only that subtree. Objects and null are never stored: a node
 // exists while some leaf below it does.

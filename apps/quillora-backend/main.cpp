@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/postgres_connection.h"
 #include "server/service.h"
 
 namespace {
@@ -71,7 +72,7 @@ int Usage() {
         "usage: quillora-backend serve [--data DIR] [--port N] [--host H] [--project P]\n"
         "                              [--bucket B] [--social-app-id A]\n"
         "                              [--max-upload-bytes N] [--link-domain URL]\n"
-        "                              [--database postgres://USER:PASSWORD@HOST:PORT/DB]\n"
+        "                              [--database postgres://USER@HOST:PORT/DB]\n"
         "       quillora-backend push [--data DIR] [--port N | --url URL] [--project P]\n"
         "                             --token T [key=value ...]\n"
         "       quillora-backend events [--data DIR] [--port N | --url URL] [--limit N]\n");
@@ -87,6 +88,12 @@ int Serve(const Arguments& arguments) {
     options.socialAppId = Option(arguments, "social-app-id", options.socialAppId);
     options.linkDomain = Option(arguments, "link-domain");
     options.database = Option(arguments, "database");
+    if (server::RedactedDatabaseUrl(options.database) != options.database) {
+        std::fprintf(stderr,
+                     "quillora-backend: warning: the --database address holds a password, which "
+                     "other users of this machine can read in the process list; keep it in a "
+                     "password file instead (PGPASSFILE or ~/.pgpass)\n");
+    }
     long long port = kDefaultPort;
     long long maxUpload = static_cast<long long>(options.maxUploadBytes);
     if (options.dataDir.empty() ||

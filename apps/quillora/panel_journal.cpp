@@ -26,6 +26,10 @@ void PanelJournal::Watch() {
     }
 }
 
+void PanelJournal::FollowScene() {
+    if (!_panels.empty() && !_panels.front().second.IsAlive()) Watch();
+}
+
 float PanelJournal::LastTime(const std::string& panel, bool shown) const {
     for (auto it = _entries.rbegin(); it != _entries.rend(); ++it) {
         if (it->panel == panel && it->shown == shown) return it->time;

@@ -24,6 +24,9 @@ class PanelJournal {
     // Listens to the panels among the children of the loaded scene's root
     // canvas; panels seen before are forgotten.
     void Watch();
+    // After a frame: watches again once the watched panels are gone, as when
+    // a received link starts the app anew (the scene is loaded again).
+    void FollowScene();
 
     const std::vector<Entry>& Entries() const { return _entries; }
     // The frame time of the latest show (or hide) of `panel`; -1 if none.

@@ -93,10 +93,11 @@ std::optional<std::string> PrepareDataFolder(const fs::path& folder) {
 }
 
 // Frames on the real clock until the window closes or a stop signal.
-void RunFrames(UrlHandoff& urls, WindowInput* window) {
+void RunFrames(UrlHandoff& urls, PanelJournal& journal, WindowInput* window) {
     auto& loop = engine::FrameLoop::Instance();
     while (!stopRequested && (!window || engine::Renderer::WindowOpen())) {
         loop.RunFrame();
+        journal.FollowScene();
         if (window) window->FollowScreen();
         urls.HandOver();
     }
@@ -232,7 +233,7 @@ int RunApp(const RunOptions& options, std::ostream& out) {
             scenes::RegisterMainScene();
             engine::SceneManager::LoadScene(scenes::kMainSceneName);
             journal.Watch();
-            RunFrames(urls, window.get());
+            RunFrames(urls, journal, window.get());
             out << "Quillora ended" << std::endl;
         }
         // The scene's objects go before the window, the services and the statics they use.

@@ -1,5 +1,6 @@
 #include "platform/engine/settings.h"
 
+#include <cstdint>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -35,6 +36,14 @@ bool ReadText(const nlohmann::json& value, std::string& out) {
     return true;
 }
 
+bool ReadSeconds(const nlohmann::json& value, int& out) {
+    if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 24 * 3600) {
+        throw std::runtime_error("a setting in seconds must be a whole number up to a day");
+    }
+    out = value.get<int>();
+    return true;
+}
+
 }  // namespace
 
 const Settings& Settings::Current() {
@@ -62,6 +71,7 @@ Settings Settings::FromJsonText(const std::string& text) {
         if (key == "socialAppId") return ReadText(value, s.socialAppId);
         if (key == "socialAccount") return ReadText(value, s.socialAccount);
         if (key == "microphone") return ReadText(value, s.microphone);
+        if (key == "webStallSeconds") return ReadSeconds(value, s.webStallSeconds);
         if (key != "backend") return false;
         auto& b = s.backend;
         ReadFields(value, "backend.", [&](const std::string& k, const nlohmann::json& v) {
@@ -112,6 +122,7 @@ std::string Settings::ToJsonText() const {
         {"socialAppId", socialAppId},
         {"socialAccount", socialAccount},
         {"microphone", microphone},
+        {"webStallSeconds", webStallSeconds},
         {"backend",
          {{"baseUrl", b.baseUrl},
           {"authUrl", b.authUrl},

@@ -49,6 +49,10 @@ struct Settings {
     // What records sound: "" a capture device, or the tone without one;
     // "tone"; "none"; or the path of a WAV file (engine::Microphone).
     std::string microphone;
+    // A web request that receives nothing for this long fails, so a server
+    // that takes a connection and never answers holds no download for ever;
+    // 0: no limit.
+    int webStallSeconds = 30;
     BackendSettings backend;
 
     // The settings in force (defaults until Load or Set).

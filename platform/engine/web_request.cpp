@@ -5,6 +5,7 @@
 
 #include "platform/engine/debug.h"
 #include "platform/engine/main_thread_queue.h"
+#include "platform/engine/settings.h"
 #include "platform/engine/web_worker.h"
 
 namespace engine {
@@ -15,6 +16,7 @@ struct WebRequest::State {
         order.url = std::move(url);
         order.method = std::move(method);
         order.decoding = decoding;
+        order.stallSeconds = Settings::Current().webStallSeconds;
     }
 
     TransferOrder order;  // the body moves to the worker on Send()

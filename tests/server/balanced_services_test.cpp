@@ -110,6 +110,12 @@ TEST_F(Deployment, WhatOneProcessWritesTheOtherServes) {
     ASSERT_TRUE(read);
     EXPECT_EQ(json::parse(read->body),
               json({{"title", "Trip"}, {"cover", {{"image", "albums/a1/0.jpg"}}}}));
+    // The processes started together and agreed on one signing secret: a token
+    // one issued is good on the other, for its owner only.
+    auto renamed =
+        second->Put("/albums/a1/title.json?auth=" + idToken, R"("Trip 2")", "application/json");
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->status, 200) << renamed->body;
     std::string bobToken = SignUp(*second, apiKey, "bob@example.test");
     auto overwritten =
         second->Put("/albums/a1/title.json?auth=" + bobToken, R"("Mine")", "application/json");

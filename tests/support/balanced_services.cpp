@@ -118,11 +118,14 @@ bool BalancedServices::StartBalancer(std::string* error) {
     auto config = _setup.folder / "haproxy.cfg";
     {
         std::ofstream out(config);
-        // Quick health checks so that a killed process is out within a fraction of a
-        // second; a connection it refuses goes to another at once (redispatch).
+        // Frequent health checks so that a killed process is out within a fraction
+        // of a second (it refuses the check's connection at once), with a long
+        // timeout so that a process slow under load is not taken out; a connection
+        // a dead process refuses goes to another at once (redispatch).
         out << "defaults\n"
                "  mode http\n"
                "  timeout connect 1s\n"
+               "  timeout check 10s\n"
                "  timeout client 60s\n"
                "  timeout server 60s\n"
                "  timeout tunnel 1h\n"

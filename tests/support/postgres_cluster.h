@@ -44,7 +44,6 @@ class PostgresCluster {
     // "postgres://quillora@127.0.0.1:<port>/quillora"
     std::string Url() const;
     int Port() const { return _port; }
-    const std::filesystem::path& SocketFolder() const { return _folder; }
 
   private:
     // Who the server runs as: ourselves, or `nobody` when we are root.

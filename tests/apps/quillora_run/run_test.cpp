@@ -7,17 +7,29 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "apps/quillora/await_task.h"
+#include "apps/quillora/demo_album_seed.h"
+#include "apps/quillora/embedded_backend.h"
 #include "apps/quillora/run_command.h"
+#include "platform/backend/auth.h"
+#include "platform/backend/rest/rest_services.h"
+#include "platform/engine/application.h"
+#include "platform/engine/image_codec.h"
+#include "platform/engine/preferences.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/screen.h"
+#include "platform/engine/settings.h"
+#include "quillora/core/local_saver.h"
 #include "scenes/main_scene.h"
 #include "scenes/scene_lookup.h"
 #include "tests/apps/quillora_run/x_display.h"
@@ -28,6 +40,8 @@ extern char** environ;
 
 namespace quillora {
 namespace {
+
+namespace fs = std::filesystem;
 
 // A safety net against a hung child only; every wait ends on its line.
 constexpr int kPatienceMs = 120'000;
@@ -67,22 +81,24 @@ class Child {
     bool Started() const { return _pid > 0; }
     const std::string& Output() const { return _seen; }
 
-    // The next line of output; nothing once it ended.
-    std::optional<std::string> NextLine() {
+    // The next line of output; nothing once it ended, or when the child is
+    // silent for `patienceMs`.
+    std::optional<std::string> NextLine(int patienceMs = kPatienceMs) {
         std::size_t end;
         while ((end = _pending.find('\n')) == std::string::npos) {
-            if (!ReadSome()) return std::nullopt;
+            if (!ReadSome(patienceMs)) return std::nullopt;
         }
         std::string line = _pending.substr(0, end);
         _pending.erase(0, end + 1);
         return line;
     }
-    // Reads until a line holds `text`; false when the output ended first.
-    bool WaitForLine(const std::string& text) {
-        while (auto line = NextLine()) {
-            if (line->find(text) != std::string::npos) return true;
+    // Reads until a line holds `text` and returns it; nothing when the output
+    // ended first or paused for `patienceMs`.
+    std::optional<std::string> WaitForLine(const std::string& text, int patienceMs = kPatienceMs) {
+        while (auto line = NextLine(patienceMs)) {
+            if (line->find(text) != std::string::npos) return line;
         }
-        return false;
+        return std::nullopt;
     }
 
     // Signals it and returns its exit status, reading the rest of its output.
@@ -100,9 +116,9 @@ class Child {
     }
 
   private:
-    bool ReadSome() {
+    bool ReadSome(int patienceMs = kPatienceMs) {
         pollfd watched{_out, POLLIN, 0};
-        if (::poll(&watched, 1, kPatienceMs) <= 0) return false;
+        if (::poll(&watched, 1, patienceMs) <= 0) return false;
         char buffer[4096];
         const ssize_t n = ::read(_out, buffer, sizeof(buffer));
         if (n <= 0) return false;
@@ -188,6 +204,31 @@ TEST(RunCommandTest, OpenStartsTheAppWithTheLinkWhenNoneRuns) {
     EXPECT_EQ(open.Stop(), 0);
 }
 
+// An X server of its own for the test's windows.
+class VirtualDisplay {
+  public:
+    VirtualDisplay()
+        // Room for the phone's window turned either way from where it opened.
+        : _xvfb({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "2048x2048x24"},
+                Environment()) {
+        // Its warnings share the pipe (a shared /tmp/.X11-unix of another owner
+        // is one); the display's number is the line of digits.
+        while (auto line = _xvfb.NextLine()) {
+            if (!line->empty() && line->find_first_not_of("0123456789") == std::string::npos) {
+                _name = ":" + *line;
+                break;
+            }
+        }
+    }
+    // Empty when it did not start.
+    const std::string& Name() const { return _name; }
+    const std::string& Output() const { return _xvfb.Output(); }
+
+  private:
+    Child _xvfb;
+    std::string _name;
+};
+
 // Where a control of the scene is on a phone's panel, origin top-left.
 glm::vec2 ControlOnPanel(const std::string& path, const PhonePanel& panel) {
     testing_support::TestScene scene;
@@ -205,17 +246,9 @@ TEST(RunCommandTest, WindowOnAVirtualDisplayTakesAClick) {
     const glm::vec2 demoButton = ControlOnPanel("Tutorial/OpenDemo", panel);
     ASSERT_GT(demoButton.x, 0.0f);
 
-    Child xvfb({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
-               Environment());
-    // The display number, written to fd 1, shares the pipe with Xvfb's warnings
-    // (a display another server holds is tried and reported first).
-    auto number = xvfb.NextLine();
-    while (number &&
-           (number->empty() || !std::all_of(number->begin(), number->end(),
-                                            [](unsigned char c) { return std::isdigit(c); })))
-        number = xvfb.NextLine();
-    ASSERT_TRUE(number) << "Xvfb did not start: " << xvfb.Output();
-    const std::string display = ":" + *number;
+    VirtualDisplay xvfb;
+    ASSERT_FALSE(xvfb.Name().empty()) << "Xvfb did not start: " << xvfb.Output();
+    const std::string display = xvfb.Name();
 
     testing_support::TempDir data;
     Child app({QUILLORA_BINARY, "run", "--data", data.Path().string()},
@@ -235,6 +268,92 @@ TEST(RunCommandTest, WindowOnAVirtualDisplayTakesAClick) {
     EXPECT_EQ(height, panel.height);
     x.Click(window, static_cast<int>(demoButton.x), static_cast<int>(demoButton.y));
     EXPECT_TRUE(app.WaitForLine("hidden  Tutorial")) << app.Output();
+    EXPECT_EQ(app.Stop(), 0) << app.Output();
+}
+
+// A viewer who used the app on `data` before: signed in on `endpoints`, the tutorial seen.
+void PrepareReturningViewer(const fs::path& data, const backend::Endpoints& endpoints) {
+    {
+        backend::RestServices viewer(endpoints, data / "device");
+        ASSERT_EQ(AwaitTask(viewer.GetAuth()->CreateUserWithEmailAndPasswordAsync(
+                      "viewer@example.test", "viewer-secret-1")),
+                  "");
+    }
+    const fs::path before = engine::Application::PersistentDataPath();
+    engine::Application::SetPersistentDataPath(data / "device");
+    LocalSaver::SetBool(LocalSaver::SaverVar::FirstStart, false);
+    LocalSaver::SetBool(LocalSaver::SaverVar::Tutorial, false);
+    EXPECT_TRUE(engine::Preferences::Save());
+    engine::Preferences::Unload();
+    engine::Application::SetPersistentDataPath(before);
+}
+
+TEST(RunCommandTest, KeysInTheARScreenCarryTheDeviceAndItsCamera) {
+    testing_support::TempDir folder;
+    EmbeddedBackend service(folder.Path() / "service", folder.Path() / "service.log");
+    ASSERT_EQ(service.Start(), std::nullopt);
+    const engine::Settings settings = service.PointedAtThis(engine::Settings::Current());
+    const auto endpoints = backend::Endpoints::FromSettings(settings);
+    const SeedOutcome seed = SeedDemoAlbum(QUILLORA_SEED_DIR, endpoints);
+    ASSERT_EQ(seed.kind, SeedOutcome::Kind::Seeded) << seed.text;
+    const fs::path data = folder.Path() / "app";
+    PrepareReturningViewer(data, endpoints);
+    const fs::path settingsFile = folder.Path() / "settings.json";
+    // The key is left out of the settings' text, as a secret; the app needs it all the same.
+    auto text = nlohmann::json::parse(settings.ToJsonText());
+    text["backend"]["apiKey"] = settings.backend.apiKey;
+    std::ofstream(settingsFile) << text.dump();
+
+    const PhonePanel panel = PanelOf("android");
+    const glm::vec2 ready = ControlOnPanel("LoadDeeplink/Ready", panel);
+    VirtualDisplay xvfb;
+    ASSERT_FALSE(xvfb.Name().empty()) << "Xvfb did not start: " << xvfb.Output();
+    Child app(
+        {QUILLORA_BINARY, "run", "--data", data.string(), "--settings", settingsFile.string()},
+        Environment({"DISPLAY=" + xvfb.Name()}, WindowSystem::Uninstrumented));
+    ASSERT_TRUE(app.WaitForLine("hidden  Splash")) << app.Output();
+    // A tap on the shared link while the app is open.
+    Child open({QUILLORA_BINARY, "open", "https://quillora.app/album?albumid=demo_album2", "--data",
+                data.string()},
+               Environment());
+    EXPECT_EQ(open.Wait(), 0) << open.Output();
+    ASSERT_TRUE(app.WaitForLine("shown   LoadDeeplink")) << app.Output();
+
+    XDisplay x(xvfb.Name());
+    ASSERT_TRUE(x.IsOpen());
+    const unsigned long window = x.FindWindow("Quillora");
+    ASSERT_NE(window, 0u);
+    // The book's button shows once its files are in; a tap before lands on the bare panel.
+    bool opened = false;
+    for (int attempt = 0; attempt < 600 && !opened; ++attempt) {
+        x.Click(window, static_cast<int>(ready.x), static_cast<int>(ready.y));
+        opened = app.WaitForLine("shown   ARView", 200).has_value();
+    }
+    ASSERT_TRUE(opened) << app.Output();
+
+    x.Key(window, "w", true);
+    const auto from = app.WaitForLine("Device: moving from");
+    ASSERT_TRUE(from) << app.Output();
+    x.Key(window, "w", false);
+    const auto to = app.WaitForLine("Device: at");
+    ASSERT_TRUE(to) << app.Output();
+    // A step from the table, looking down at it, then some way towards it.
+    EXPECT_EQ(*from,
+              "Device: moving from (0.00, 1.45, 1.10) m, heading 0 degrees, pitch -28 degrees");
+    glm::vec3 at{0.0f};
+    ASSERT_EQ(std::sscanf(to->c_str(), "Device: at (%f, %f, %f)", &at.x, &at.y, &at.z), 3) << *to;
+    EXPECT_EQ(glm::vec2(at.x, at.y), glm::vec2(0.0f, 1.45f)) << *to;
+    EXPECT_LT(at.z, 1.09f) << *to;
+
+    // A look at what the steered camera shows.
+    const char* tmp = std::getenv("QUILLORA_TEST_TMP");
+    const fs::path shots = fs::path(tmp ? tmp : ".") / "quillora_run";
+    fs::create_directories(shots);
+    std::string error;
+    const auto png = engine::EncodePng(x.Capture(window), error);
+    ASSERT_FALSE(png.empty()) << error;
+    std::ofstream(shots / "ar_steered.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     EXPECT_EQ(app.Stop(), 0) << app.Output();
 }
 

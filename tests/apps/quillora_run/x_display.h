@@ -1,8 +1,11 @@
 #pragma once
 // A client of an X display that clicks the way a person's pointer does: the
 // pointer moves over the window (real motion from the server) and the button
-// goes down and up there. Kept apart so that Xlib's macros meet no other header.
+// goes down and up there; it presses keys over the window and reads what the
+// window shows. Kept apart so that Xlib's macros meet no other header.
 #include <string>
+
+#include "platform/engine/image_codec.h"
 
 namespace quillora {
 
@@ -20,6 +23,10 @@ class XDisplay {
     bool Size(unsigned long window, int& width, int& height) const;
     // Clicks the left button at (x, y) of `window`, origin top-left.
     void Click(unsigned long window, int x, int y) const;
+    // Presses or releases the key named `key` as X names it ("w", "Left").
+    void Key(unsigned long window, const std::string& key, bool down) const;
+    // What the window shows; an empty image when it is gone.
+    engine::PixelImage Capture(unsigned long window) const;
 
   private:
     void* _display = nullptr;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/engine/object.h"
+#include "platform/engine/settings.h"
 #include "platform/engine/ui/image.h"
 #include "quillora/albums/album_manager.h"
 #include "quillora/albums/database_manager.h"
@@ -24,15 +26,17 @@ namespace {
 
 using testing_support::RunFramesUntil;
 
-// Serves "/<name>" for the album's files; `failing` makes every answer a 500.
+// Serves "/<name>" for the album's files; `failing` makes every answer a
+// 500, `stalling` holds every request unanswered until the server goes.
 class FileServer {
   public:
     FileServer() {
         server.Routes().Get(R"(/(\w+\.\w+))", [this](const httplib::Request& req,
                                                      httplib::Response& res) {
             {
-                std::lock_guard lock(mutex);
+                std::unique_lock lock(mutex);
                 requested.push_back(req.matches[1]);
+                released.wait(lock, [this] { return !stalling; });
             }
             if (failing) {
                 res.status = 500;
@@ -42,6 +46,13 @@ class FileServer {
         });
         server.Start();
     }
+    ~FileServer() {
+        {
+            std::lock_guard lock(mutex);
+            stalling = false;
+        }
+        released.notify_all();
+    }
     std::vector<std::string> Requested() {
         std::lock_guard lock(mutex);
         return requested;
@@ -50,6 +61,8 @@ class FileServer {
     testing_support::LoopbackServer server;
     std::atomic<bool> failing{false};
     std::mutex mutex;
+    std::condition_variable released;
+    bool stalling = false;  // under the mutex
     std::vector<std::string> requested;
 };
 
@@ -135,6 +148,27 @@ TEST_F(ViewLoadDeeplinkTest, DownloadsMissingFilesInOrderThenResumesAfterAFailur
     std::string bytes((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, "bytes of 8.jpg");
     EXPECT_TRUE(std::filesystem::exists(Folder() / ViewLoadDeeplink::kKeptRecordName));
+}
+
+// Each attempt ends once nothing arrived for the stall limit, so the screen
+// still ends where the user can leave.
+TEST_F(ViewLoadDeeplinkTest, AServerThatNeverAnswersEndsInTheFailedStateAfterTheRetries) {
+    const engine::Settings before = engine::Settings::Current();
+    engine::Settings settings = before;
+    settings.webStallSeconds = 1;
+    engine::Settings::Set(settings);
+    PublishAlbum(1);
+    {
+        std::lock_guard lock(files.mutex);
+        files.stalling = true;
+    }
+    Open();
+    const bool left = RunFramesUntil([&] { return Shown("TryAgain"); }) >= 0;
+    engine::Settings::Set(before);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(files.Requested(), (std::vector<std::string>{"0.jpg", "0.jpg", "0.jpg"}));
+    EXPECT_TRUE(Shown("Back"));
+    EXPECT_EQ(ready, 0);
 }
 
 TEST_F(ViewLoadDeeplinkTest, AlbumFilesOnDiskOpenAfterOneSecondAndOfflineFromTheKeptRecord) {
