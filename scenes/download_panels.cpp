@@ -64,10 +64,13 @@ ViewLoadDeeplink* BuildLoadDeeplink(engine::Object* root, MasterView* startup) {
     screen->albumReady.AddListener([ready = engine::WeakRef(ready)] {
         if (auto* button = ready.Lock()) button->GetObject()->SetActive(true);
     });
-    startup->DeeplinkLaunch.AddListener(
-        [screen = engine::WeakRef(screen)](const std::string& albumId) {
+    // The tutorial's demo book goes the same way: its files are already
+    // unpacked, so only its record is read.
+    for (auto* launch : {&startup->DeeplinkLaunch, &startup->DemoLaunch}) {
+        launch->AddListener([screen = engine::WeakRef(screen)](const std::string& albumId) {
             if (auto* live = screen.Lock()) live->OnDeeplinkLaunch(albumId);
         });
+    }
     return screen;
 }
 

@@ -3,7 +3,7 @@
 // progress bar "Progress" (its fill "Progress/Fill"), "Offline", the ready
 // button "Ready" (shown once the files are in), and for a missing or failed
 // album "NotAvailable", "Failed", "TryAgain" and "Back". The start-up flow's
-// received links open it.
+// received links and the tutorial's demo book open it.
 #include "platform/engine/object.h"
 #include "quillora/app/master_view.h"
 #include "quillora/library/view_load_deeplink.h"

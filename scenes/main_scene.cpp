@@ -133,9 +133,11 @@ void BuildMainScene(engine::Scene& scene) {
     BuildMenu(root, startup, accounts);
     BuildCreation(root);
     BuildLibraryScreens(root);
-    auto* download = BuildLoadDeeplink(root, startup);
-    BuildViewer(root, accounts, download);
     BuildAccountPanels(root, accounts);
+    // Over the account panels: the tutorial's demo book opens while a first
+    // start's create-account panel waits under the tutorial.
+    auto* download = BuildLoadDeeplink(root, startup);
+    BuildViewer(root, accounts, download, startup);
     BuildDevLogin(root);
     BuildTutorial(root, startup, accounts);
     BuildSplash(root, startup);

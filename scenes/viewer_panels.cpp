@@ -27,9 +27,19 @@ UIView* MakeOverlayPanel(engine::Object* root, const char* name) {
     return view;
 }
 
+// The AR screen is landscape: its controls keep to the edges, clear of the
+// table in the middle. `anchor` is both the point of the panel and of the control.
+void Pin(engine::Object* control, glm::vec2 anchor, glm::vec2 offset) {
+    auto* rect = engine::RectTransform::Ensure(control);
+    rect->SetAnchorMin(anchor);
+    rect->SetAnchorMax(anchor);
+    rect->SetPivot(anchor);
+    rect->SetAnchoredPosition(offset);
+}
+
 engine::Text* MakeHint(engine::Object* panel, const char* name, const char* text) {
     engine::Text* hint =
-        MakeLabel(panel, name, text, {820.0f, kContentWidth, 120.0f}, engine::Color::White());
+        MakeLabel(panel, name, text, {60.0f, 1200.0f, 120.0f}, engine::Color::White());
     hint->SetRaycastTarget(false);
     hint->GetObject()->SetActive(false);
     return hint;
@@ -37,9 +47,14 @@ engine::Text* MakeHint(engine::Object* panel, const char* name, const char* text
 
 // A strip along the bottom: drags there turn pages, taps above it still reach the table.
 engine::Object* MakeSwipeArea(engine::Object* panel) {
-    engine::Object* strip = Placed(panel, "Swipe", {1500.0f, kReferenceWidth, 260.0f});
+    engine::Object* strip = Placed(panel, "Swipe", {0.0f, 0.0f, 200.0f});
+    auto* rect = engine::RectTransform::Ensure(strip);
+    rect->SetAnchorMin({0.0f, 0.0f});
+    rect->SetAnchorMax({1.0f, 0.0f});
+    rect->SetPivot({0.5f, 0.0f});
+    rect->SetAnchoredPosition({0.0f, 0.0f});
     strip->AddComponent<engine::Image>()->SetColor({1.0f, 1.0f, 1.0f, 0.18f});
-    MakeLabel(strip, "Label", "Swipe here to turn the pages", {90.0f, kContentWidth, 80.0f},
+    MakeLabel(strip, "Label", "Swipe here to turn the pages", {60.0f, kContentWidth, 80.0f},
               engine::Color::White())
         ->SetRaycastTarget(false);
     auto* swipe = strip->AddComponent<SwipDetection>();
@@ -50,14 +65,19 @@ engine::Object* MakeSwipeArea(engine::Object* panel) {
 }
 
 engine::Object* MakeRecordButton(engine::Object* panel, ARView* screen) {
-    UIButton* button = MakeButton(panel, "Record", "", {1780.0f, 120.0f, 120.0f},
+    UIButton* button = MakeButton(panel, "Record", "", {0.0f, 140.0f, 140.0f},
                                   Calls(screen, &ARView::OnButtonRecord), kRecordRed);
+    Pin(button->GetObject(), {1.0f, 0.5f}, {-60.0f, 0.0f});
     auto* ring = button->GetObject()->GetComponent<engine::Image>();
     ring->SetFillMethod(engine::FillMethod::Radial360);
-    MakeLabel(button->GetObject(), "Start", "REC", {35.0f, 120.0f, 50.0f}, engine::Color::White());
-    MakeLabel(button->GetObject(), "Stop", "STOP", {35.0f, 120.0f, 50.0f}, engine::Color::White())
+    MakeLabel(button->GetObject(), "Start", "REC", {45.0f, 140.0f, 50.0f}, engine::Color::White());
+    MakeLabel(button->GetObject(), "Stop", "STOP", {45.0f, 140.0f, 50.0f}, engine::Color::White())
         ->GetObject()
         ->SetActive(false);
+    // The AR screen shows its first child when idle, its second while recording.
+    for (const char* look : {"Stop", "Start"}) {
+        button->GetObject()->FindChild(look)->GetTransform()->SetAsFirstSibling();
+    }
     return button->GetObject();
 }
 
@@ -96,16 +116,19 @@ ARView* BuildARView(engine::Object* root) {
     screen->_text1PointAt = MakeHint(panel, "PointAt", "Point the camera at a table");
     screen->_text2Tap = MakeHint(panel, "Tap", "Tap the table to place the book");
     screen->_imageSwipe = MakeSwipeArea(panel);
-    screen->_buttonClose = MakeButton(panel, "Close", "Close", {60.0f, kSmall, 110.0f},
+    screen->_buttonClose = MakeButton(panel, "Close", "Close", {0.0f, kSmall, 110.0f},
                                       Calls<ARView>(screen, &ARView::OnButtonClose), kDark)
                                ->GetObject();
-    screen->_buttonBack = MakeButton(panel, "Back", "Pick up", {190.0f, kSmall, 110.0f},
+    screen->_buttonBack = MakeButton(panel, "Back", "Pick up", {0.0f, kSmall, 110.0f},
                                      Calls(screen, &ARView::OnButtonBack), kDark)
                               ->GetObject();
     screen->_buttonRecord = MakeRecordButton(panel, screen);
-    screen->_buttonShare = MakeButton(panel, "Share", "Add to my books", {320.0f, kSmall, 110.0f},
+    screen->_buttonShare = MakeButton(panel, "Share", "Add to my books", {0.0f, kSmall, 110.0f},
                                       Calls<ARView>(screen, &ARView::OnButtonCloseShare), kDark)
                                ->GetObject();
+    Pin(screen->_buttonClose.Lock(), {0.0f, 1.0f}, {40.0f, -40.0f});
+    Pin(screen->_buttonBack.Lock(), {0.0f, 1.0f}, {40.0f, -170.0f});
+    Pin(screen->_buttonShare.Lock(), {0.0f, 1.0f}, {40.0f, -300.0f});
     screen->SetActivePointAt(ARView::UIStage::PointAt);
     return screen;
 }
@@ -132,13 +155,23 @@ ViewSaveShare* BuildSaveShare(engine::Object* root) {
 }  // namespace
 
 ViewerScreens BuildViewer(engine::Object* root, ViewAccountManager* accounts,
-                          ViewLoadDeeplink* download) {
+                          ViewLoadDeeplink* download, const MasterView* startup) {
     ViewerScreens screens{BuildARView(root), BuildSaveShare(root)};
-    download->albumReadyIsRegistered.AddListener([ar = engine::WeakRef(screens.arView)] {
+    auto showAR = [ar = engine::WeakRef(screens.arView)] {
         if (auto* live = ar.Lock()) live->GetComponent<UIView>()->ShowView();
-    });
+    };
+    download->albumReadyIsRegistered.AddListener(showAR);
+    // The tutorial's book is there to be looked at before any account exists.
     download->albumReadyNotRegistered.AddListener(
-        Calls(accounts, &ViewAccountManager::ShowCreateAccountView));
+        [showAR, askAccount = Calls(accounts, &ViewAccountManager::ShowCreateAccountView),
+         download = engine::WeakRef(download), demoAlbumId = startup->DemoAlbumId()] {
+            auto* screen = download.Lock();
+            if (screen && screen->DeeplinkAlbumId() == demoAlbumId) {
+                showAR();
+            } else {
+                askAccount();
+            }
+        });
     screens.arView->OnRecordingCompleteView.AddListener(
         [preview = engine::WeakRef(screens.saveShare)](ARView* sender) {
             if (auto* live = preview.Lock()) live->OnShowView(sender);

@@ -5,9 +5,11 @@
 // children "Record/Start" and "Record/Stop", "Share"), and "SaveShare", the
 // preview of a finished recording ("Video", "SaveShare", "Close"). The
 // download screen's ready button opens the AR screen for a signed-in user and the account
-// screens otherwise; a finished recording opens the preview.
+// screens otherwise, except for the tutorial's demo book, which anyone may look at; a
+// finished recording opens the preview.
 #include "platform/engine/object.h"
 #include "quillora/accounts/view_account_manager.h"
+#include "quillora/app/master_view.h"
 #include "quillora/ar/ar_view.h"
 #include "quillora/library/view_load_deeplink.h"
 #include "quillora/recording/view_save_share.h"
@@ -20,6 +22,6 @@ struct ViewerScreens {
 };
 
 ViewerScreens BuildViewer(engine::Object* root, ViewAccountManager* accounts,
-                          ViewLoadDeeplink* download);
+                          ViewLoadDeeplink* download, const MasterView* startup);
 
 }  // namespace quillora::scenes

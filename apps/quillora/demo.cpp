@@ -12,6 +12,7 @@
 #include "apps/quillora/device_record.h"
 #include "apps/quillora/embedded_backend.h"
 #include "apps/quillora/link_page_shot.h"
+#include "apps/quillora/media_summary.h"
 #include "apps/quillora/transcript.h"
 #include "platform/backend/rest/endpoints.h"
 #include "platform/engine/settings.h"
@@ -128,6 +129,11 @@ void PrintSummary(std::ostream& out, const DemoReport& report, const fs::path& f
         out << fmt::format("    bytes up {}, down {}\n", device.bytesUp, device.bytesDown);
         if (!device.recording.empty()) {
             out << "    recording: " << device.role << "/" << device.recording << '\n';
+            std::string error;
+            const auto media = SummariseMedia(folder / device.role / device.recording, error);
+            for (const auto& stream : media ? media->streams : std::vector{error}) {
+                out << "      " << stream << '\n';
+            }
         }
     }
     for (const auto& problem : report.problems) out << "  problem: " << problem << '\n';

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "apps/quillora/ar_walkthrough.h"
 #include "platform/engine/application.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
@@ -16,7 +17,7 @@
 #include "quillora/accounts/auth_manager.h"
 #include "quillora/accounts/field_look.h"
 #include "quillora/albums/album_data.h"
-#include "quillora/albums/database_manager.h"
+#include "quillora/albums/album_manager.h"
 #include "quillora/app/master_view.h"
 #include "quillora/core/local_saver.h"
 #include "scenes/main_scene.h"
@@ -74,32 +75,36 @@ void WaitSignedIn(StepRunner& steps, const DemoUser& user) {
         fmt::format("signed in as {} <{}>", AuthManager::UserName(), AuthManager::UserEmail()));
 }
 
-// The tutorial's demo button. It does not open the download screen yet, so
-// the demo reads the album's record itself, signed out, the way that screen
-// does, and shows what a viewer would get.
+// The tutorial's demo button: the download screen reads the album's record
+// (its files were unpacked at the first start) and opens the book in AR,
+// signed out as the user still is; the user places it and closes it.
 void Tutorial(StepRunner& steps, bool demoAlbumOnBackend) {
     auto* startup = engine::SceneManager::ActiveScene().FindObjectOfType<MasterView>();
     steps.Check(startup != nullptr, "the scene has no start-up flow");
     std::vector<std::string> launched;
-    startup->DemoLaunch.AddListener([&](const std::string& id) { launched.push_back(id); });
+    auto launch =
+        startup->DemoLaunch.Connect([&](const std::string& id) { launched.push_back(id); });
     steps.Tap("Tutorial/OpenDemo");
     steps.Check(
         launched == std::vector<std::string>{kDemoAlbumId},
         fmt::format("the demo button opened {} albums, not {}", launched.size(), kDemoAlbumId));
     steps.Say(fmt::format("the demo album {} is opened", kDemoAlbumId));
-    steps.ExpectShown({"Menu", "CreateAccount"});
+    steps.ExpectShown({"Menu", "CreateAccount", "LoadDeeplink"});
     steps.Check(!LocalSaver::GetBool(LocalSaver::SaverVar::Tutorial),
                 "the tutorial is still due after it was seen");
     if (!demoAlbumOnBackend) {
-        steps.Say("the backend holds no record of the demo album: not read");
+        steps.WaitFor("the album said to be missing", [] {
+            return scenes::FindControl("LoadDeeplink/NotAvailable")->ActiveSelf();
+        });
+        steps.Say("the backend holds no record of the demo album: not available");
+        steps.Tap("LoadDeeplink/Back");
+        steps.ExpectShown({"Menu", "CreateAccount"});
         return;
     }
-    auto album = std::make_shared<AlbumData>();
-    album->AddUser(kDemoAlbumId, AlbumData::UserType::Viewer);
-    std::optional<bool> found;
-    DatabaseManager::GetAlbumData(album, [&](bool ok) { found = ok; });
-    steps.WaitFor("the demo album's record is read", [&] { return found.has_value(); });
-    steps.Check(*found, "the demo album's record is not on the backend");
+    steps.WaitFor("the book ready to open",
+                  [] { return scenes::FindControl("LoadDeeplink/Ready")->ActiveSelf(); });
+    const auto album = AlbumManager::Instance()->AlbumTemp();
+    steps.Check(album && album->Id() == kDemoAlbumId, "the download screen holds another album");
     int pages = 0;
     for (int page = 1; page <= 12; ++page) {
         const auto read = album->GetPage(page);
@@ -109,9 +114,15 @@ void Tutorial(StepRunner& steps, bool demoAlbumOnBackend) {
                           album->CoverTitle(), pages, album->IsAlbumSupported() ? "yes" : "no"));
     steps.Check(pages == 12 && album->IsAlbumSupported(),
                 "the demo album's record is not a complete album of this build");
+    steps.Tap("LoadDeeplink/Ready");
+    // The create-account panel waits, put away under the AR screen.
+    steps.ExpectShown({"Menu", "CreateAccount", "ARView"});
+    FindTableAndPlaceBook(steps);
+    steps.Tap("ARView/Close");
+    steps.ExpectShown({"Menu", "CreateAccount"});
 }
 
-void MyAccount(StepRunner& steps, const DemoUser& user) {
+void MyAccount(StepRunner& steps, const DemoUser& user, bool demoBookClosed) {
     steps.Tap("Menu/Account");
     steps.ExpectShown({"Menu", "MyAccount"});
     const std::string count = steps.TextOf("MyAccount/BookCount");
@@ -120,7 +131,9 @@ void MyAccount(StepRunner& steps, const DemoUser& user) {
     steps.Say(fmt::format("my account: \"{}\", \"{}\", \"{}\"", name, email, count));
     steps.Check(name == user.name && email == user.email,
                 fmt::format("my account shows {} <{}>", name, email));
-    steps.Check(count == "Quilloras: 0", "a new account counts " + count);
+    // The demo book closed in AR joined the list, as every book closed there does.
+    const std::string expected = demoBookClosed ? "Quilloras: 1" : "Quilloras: 0";
+    steps.Check(count == expected, "a new account counts " + count + ", not " + expected);
 }
 
 // The user gives the account a fuller name; it is saved and shown back.
@@ -219,7 +232,8 @@ void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, DemoUser user,
                [&] { FirstStart(steps, journal); });
     steps.Step("Tutorial: the demo book", [&] { Tutorial(steps, demoAlbumOnBackend); });
     steps.Step("Account creation", [&] { SignUp(steps, user); });
-    steps.Step("My account and its album counter", [&] { MyAccount(steps, user); });
+    steps.Step("My account and its album counter",
+               [&] { MyAccount(steps, user, demoAlbumOnBackend); });
     steps.Step("Account edit: a fuller name", [&] { EditName(steps, user); });
     steps.Step("Sign-out", [&] { SignOut(steps); });
     steps.Step("Facebook on the desktop: the development login page",

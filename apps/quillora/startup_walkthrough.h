@@ -1,7 +1,8 @@
 #pragma once
 // The start-up flow as a new user meets it, step by step on the loaded
 // "Main" scene: the first start (splash, menu, tutorial, the demo album
-// unpacked, the splash gone a second later), the tutorial's demo book, creating an
+// unpacked, the splash gone a second later), the tutorial's demo book opened in AR and
+// closed, creating an
 // account, my account with its album counter, a name edit, signing out,
 // signing in after one wrong password, and a second start that goes straight
 // to the menu.

@@ -3,6 +3,11 @@
 // arrives as the platform's received link (as a tap on it would hand it
 // over), the app starts again with it and the download screen fetches the
 // album's files from the backend, printing each step of its progress bar.
+// Then the book opens in AR: the phone finds the table, a tap places the
+// book, swipes open it at the video page, a tap on its play button plays it,
+// the record button records five seconds, the preview plays the recording
+// and share hands it to the share sheet, with ffprobe's summary of it.
+// Screenshots of each stage.
 #include <string>
 
 #include "apps/quillora/panel_journal.h"

@@ -53,6 +53,7 @@ class MasterView : public engine::Behaviour {
     void SetTutorialView(UIView* view) { _tutorialView = view; }
     void SetMenuView(UIView* view) { _menuView = view; }
     void SetDemoAlbumId(std::string id) { _demoAlbumId = std::move(id); }
+    const std::string& DemoAlbumId() const { return _demoAlbumId; }
 
   protected:
     void Start() override;

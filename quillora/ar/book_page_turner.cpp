@@ -1,6 +1,7 @@
 #include "quillora/ar/book_page_turner.h"
 
 #include <fmt/format.h>
+#include <cmath>
 #include <glm/common.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -14,6 +15,12 @@ namespace {
 // A turn starts and ends gently, as a hand turns a page.
 float SmoothStep(float t) {
     return t * t * (3.0f - 2.0f * t);
+}
+
+// The angle about the spine of a leaf's point `r` from it; as in the bending program.
+float BendAngle(float turned, float r, float width) {
+    const float pi = glm::pi<float>();
+    return pi * turned - 0.9f * std::sin(pi * turned) * (r / width);
 }
 
 }  // namespace
@@ -90,6 +97,18 @@ void BookPageTurner::LateUpdate() {
                     glm::angleAxis(turned * glm::pi<float>(), glm::vec3(0.0f, 0.0f, 1.0f)));
             }
             continue;
+        }
+        for (const Rider& rider : leaf.riders) {
+            engine::Object* object = rider.object.Lock();
+            if (!object) continue;
+            const glm::vec3 rest = rider.restPosition;
+            const float angle = BendAngle(turned, rest.x, _leafWidth);
+            const float c = std::cos(angle), s = std::sin(angle);
+            engine::Transform* transform = object->GetTransform();
+            transform->SetLocalPosition(
+                {rest.x * c - rest.y * s, rest.x * s + rest.y * c + leaf.lift * turned, rest.z});
+            transform->SetLocalRotation(glm::angleAxis(angle, glm::vec3(0.0f, 0.0f, 1.0f)) *
+                                        rider.restRotation);
         }
         for (const auto& reference : leaf.bent) {
             if (auto* renderer = reference.Lock()) {

@@ -4,7 +4,9 @@
 // subdivided mesh around the spine (its vertex program), swings the rigid
 // cover board, keeps the turned leaves stacked in order and lets the back
 // board and spine wear the cover's colour.
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,19 @@ namespace quillora {
 
 class BookPageTurner : public engine::Behaviour {
   public:
+    // Something stiff lying on a leaf (its play button): it turns whole with
+    // the leaf at its place on it, so where it is drawn and where it takes a
+    // tap stay together, and once over it faces down.
+    struct Rider {
+        engine::WeakRef<engine::Object> object;
+        glm::vec3 restPosition{0.0f};  // in the leaf's space, unturned
+        glm::quat restRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
     // Leaf 0 is the cover, turned whole about the spine; leaves 1 to 12 bend.
     struct Leaf {
         engine::WeakRef<engine::Object> hinge;
         std::vector<engine::WeakRef<engine::MeshRenderer>> bent;
+        std::vector<Rider> riders;
         float lift = 0.0f;  // how much higher it lies once turned, over the leaves before it
     };
 
@@ -28,7 +39,11 @@ class BookPageTurner : public engine::Behaviour {
     // "Forward{n}" turns leaf n over, "Back{n}" turns leaf n - 1 back.
     static void AddStates(engine::Animator& animator, int leaves, float turnSeconds);
 
-    void SetLeaves(std::vector<Leaf> leaves) { _leaves = std::move(leaves); }
+    // `leafWidth`: spine to edge, as the bending program is given it.
+    void SetLeaves(std::vector<Leaf> leaves, float leafWidth) {
+        _leaves = std::move(leaves);
+        _leafWidth = leafWidth;
+    }
     void SetBody(engine::MeshRenderer* board, std::vector<engine::MeshRenderer*> followers);
     // The shadow spreads under the left half as the cover opens; `closed`
     // and `open` are its x extent in the model's space.
@@ -44,6 +59,7 @@ class BookPageTurner : public engine::Behaviour {
     engine::WeakRef<engine::MeshRenderer> _board;
     std::vector<engine::WeakRef<engine::MeshRenderer>> _followers;
     std::vector<Leaf> _leaves;
+    float _leafWidth = 1.0f;
     engine::WeakRef<engine::Object> _shadow;
     glm::vec2 _shadowClosed{0.0f};
     glm::vec2 _shadowOpen{0.0f};

@@ -13,7 +13,10 @@
 #include "platform/engine/render/text_mesh.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/ui/button.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/image.h"
 #include "platform/engine/ui/raw_image.h"
+#include "platform/engine/ui/rect_transform.h"
 #include "quillora/ar/book_animation_controller.h"
 #include "quillora/ar/book_controller.h"
 #include "quillora/ar/book_page_turner.h"
@@ -127,6 +130,25 @@ void MakeCover(engine::Object* model, BookPageTurner::Leaf& leaf, engine::MeshRe
     leaf.hinge = cover;
 }
 
+// A world-space canvas lying face up in the middle of the page, so a tap on
+// it is a tap on the button, as on a phone.
+engine::Object* MakePlayButton(engine::Object* page, const engine::Texture2D& play) {
+    constexpr float kUnits = 100.0f;  // across, in canvas units
+    constexpr float kSize = 0.05f;    // across, in metres
+    engine::Object* button = page->CreateChild("Play");
+    auto* canvas = button->AddComponent<engine::Canvas>();
+    canvas->SetRenderMode(engine::RenderMode::WorldSpace);
+    auto* rect = canvas->GetRectTransform();
+    rect->SetSizeDelta({kUnits, kUnits});
+    rect->SetLocalScale(glm::vec3(kSize / kUnits));
+    rect->SetLocalPosition({Size::width / 2, 0.0008f, 0.0f});
+    rect->SetLocalRotation(glm::angleAxis(-glm::half_pi<float>(), glm::vec3(1.0f, 0.0f, 0.0f)));
+    button->AddComponent<engine::Image>()->SetSprite(play);
+    button->AddComponent<engine::Button>();
+    button->SetActive(false);
+    return button;
+}
+
 void MakePage(engine::Object* model, int number, BookPageTurner::Leaf& leaf,
               const engine::Texture2D& play) {
     engine::Object* page = model->CreateChild(fmt::format("Page{}", number));
@@ -141,18 +163,11 @@ void MakePage(engine::Object* model, int number, BookPageTurner::Leaf& leaf,
     picture->GetTransform()->SetLocalPosition({0.0f, 0.0003f, 0.0f});
     picture->AddComponent<PagePicture>()->SetArea(
         {0.018f, 0.0f}, {Size::width - 0.036f, Size::depth - 0.036f}, Size::width);
-    engine::Object* button = page->CreateChild("Play");
-    button->AddComponent<engine::Button>();
-    button->GetTransform()->SetLocalPosition({0.0f, 0.0008f, 0.0f});
-    engine::Material buttonMaterial = Bent(engine::Color::White(), false);
-    buttonMaterial.SetBlend(engine::BlendMode::AlphaBlended);
-    buttonMaterial.SetLit(false);
-    buttonMaterial.SetMainTexture(play);
-    AddShape(button, Moved(engine::Mesh::Plane(0.05f, 0.05f, 4, 1), {Size::width / 2, 0.0f, 0.0f}),
-             buttonMaterial);
-    button->SetActive(false);
+    engine::Object* button = MakePlayButton(page, play);
     page->AddComponent<PageItem>();
-    leaf.bent = {paper, surface, button->GetComponent<engine::MeshRenderer>()};
+    leaf.bent = {paper, surface};
+    leaf.riders = {
+        {button, button->GetTransform()->LocalPosition(), button->GetTransform()->LocalRotation()}};
     // Turned, a leaf lies above the cover and the leaves turned before it.
     leaf.lift = 2.0f * number * Size::leafGap;
 }
@@ -187,11 +202,14 @@ engine::Object* MakeDefaultBook(engine::Object* parent) {
                  Moved(engine::Mesh::Box({0.006f, kTop + Size::board, Size::depth + 0.008f}),
                        {-0.003f, (kTop + Size::board) / 2, 0.0f}),
                  Paint(engine::Color::White()));
+    // Under the last leaf: the leaves lie on it, so a page deep in the book
+    // (a video on page 3) shows once the ones above it are turned.
     engine::Object* block = model->CreateChild("PageBlock");
+    constexpr float kBlockTop = kTop - kPages * Size::leafGap - 0.0003f;
     AddShape(block,
              Moved(engine::Mesh::Box(
-                       {Size::width - 0.004f, kTop - Size::board - 0.0015f, Size::depth - 0.004f}),
-                   {Size::width / 2, (kTop + Size::board) / 2 - 0.001f, 0.0f}),
+                       {Size::width - 0.004f, kBlockTop - Size::board, Size::depth - 0.004f}),
+                   {Size::width / 2, (kBlockTop + Size::board) / 2, 0.0f}),
              Paint({0.93f, 0.92f, 0.88f, 1.0f}));
 
     std::vector<BookPageTurner::Leaf> leaves(kPages + 1);
@@ -200,7 +218,7 @@ engine::Object* MakeDefaultBook(engine::Object* parent) {
     const engine::Texture2D play = PlayTexture();
     for (int number = 1; number <= kPages; ++number) MakePage(model, number, leaves[number], play);
     auto* turner = model->AddComponent<BookPageTurner>();
-    turner->SetLeaves(std::move(leaves));
+    turner->SetLeaves(std::move(leaves), Size::width);
     turner->SetBody(board, {backBoard, spineBody});
     turner->SetShadow(shadow, {-0.03f, Size::width + 0.03f},
                       {-Size::width - 0.03f, Size::width + 0.03f});

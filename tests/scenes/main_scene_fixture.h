@@ -125,12 +125,12 @@ class MainSceneTest : public ::testing::Test {
         if (!field || !frame) return {};
         return {field->TextComponent()->GetColor(), frame->GetColor()};
     }
-    // The account, shell and download panels that are shown, in drawing order.
+    // The account, shell, download and AR panels that are shown, in drawing order.
     static Lines ShownPanels() {
         Lines shown;
         for (const char* name :
-             {"Menu", "LoadDeeplink", "CreateAccount", "Login", "MyAccount", "DeleteAccount",
-              "LogOut", "AccountDeleted", "Tutorial", "Splash"}) {
+             {"Menu", "CreateAccount", "Login", "MyAccount", "DeleteAccount", "LogOut",
+              "AccountDeleted", "LoadDeeplink", "ARView", "SaveShare", "Tutorial", "Splash"}) {
             auto* view = Control<UIView>(name);
             if (view && view->IsViewActive()) shown.push_back(name);
         }

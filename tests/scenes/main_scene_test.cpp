@@ -4,7 +4,9 @@
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/rect_transform.h"
 #include "platform/engine/ui/toggle.h"
+#include "quillora/albums/album_manager.h"
 #include "quillora/app/master_view.h"
+#include "quillora/ar/ar_view.h"
 #include "quillora/ui/ui_panel_swiper.h"
 #include "scenes/scene_lookup.h"
 #include "tests/scenes/main_scene_fixture.h"
@@ -12,11 +14,11 @@
 namespace quillora::scenes {
 namespace {
 
-const Lines kPanels{"Menu",         "SelectMemory",  "PageReview", "CoverDesign",    "SelectPhoto",
-                    "Preview",      "Complete",      "Library",    "DeleteAlbum",    "ShareAlbum",
-                    "LoadDeeplink", "ARView",        "SaveShare",  "CreateAccount",  "Login",
-                    "MyAccount",    "DeleteAccount", "LogOut",     "AccountDeleted", "DevLogin",
-                    "Tutorial",     "Splash"};
+const Lines kPanels{"Menu",           "SelectMemory", "PageReview", "CoverDesign",   "SelectPhoto",
+                    "Preview",        "Complete",     "Library",    "DeleteAlbum",   "ShareAlbum",
+                    "CreateAccount",  "Login",        "MyAccount",  "DeleteAccount", "LogOut",
+                    "AccountDeleted", "LoadDeeplink", "ARView",     "SaveShare",     "DevLogin",
+                    "Tutorial",       "Splash"};
 
 TEST_F(MainSceneTest, PanelsAreNestedCanvasesUnderTheRootInDrawingOrderAndStartHidden) {
     engine::SceneManager::LoadScene(kMainSceneName);
@@ -80,12 +82,27 @@ TEST_F(TutorialTest, SkippingEndsTheTutorialAndAsksForAnAccount) {
     EXPECT_EQ(demoLaunches, Lines{});
 }
 
-TEST_F(TutorialTest, TheDemoButtonEndsTheTutorialAndOpensTheDemoAlbum) {
+// Signed out, the demo book still opens in AR, over the create-account panel
+// that waited under the tutorial and is back when the book is closed.
+TEST_F(TutorialTest, TheDemoButtonEndsTheTutorialAndOpensTheDemoAlbumInAR) {
+    backend->SetTreeJson("albums/demo_album2", R"({"version":"1","title":"Our Summer"})");
     StartAndListen();
     Tap("Tutorial/OpenDemo");
     EXPECT_EQ(demoLaunches, Lines{"demo_album2"});
-    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "CreateAccount"}));
     EXPECT_FALSE(LocalSaver::GetBool(LocalSaver::SaverVar::Tutorial));
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "CreateAccount", "LoadDeeplink"}));
+    scene.RunUntil([] { return FindControl("LoadDeeplink/Ready")->ActiveSelf(); }, 300);
+    Tap("LoadDeeplink/Ready");
+    scene.RunFrames(kSettleFrames);
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "CreateAccount", "ARView"}));
+    EXPECT_FALSE(FindControl("CreateAccount")->ActiveSelf()) << "put away under the AR screen";
+    auto temp = AlbumManager::Instance()->AlbumTemp();
+    ASSERT_NE(temp, nullptr);
+    EXPECT_EQ(temp->Id(), "demo_album2");
+    Control<ARView>("ARView")->SetActivePointAt(ARView::UIStage::Idle);  // as once it is placed
+    Tap("ARView/Close");
+    scene.RunFrames(kSettleFrames);
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "CreateAccount"}));
 }
 
 TEST_F(TutorialTest, TheStepsPageWithASwipeAndWithTheirDots) {

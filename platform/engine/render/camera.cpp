@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/vec2.hpp>
 
 #include "platform/engine/debug.h"
 #include "platform/engine/object.h"
 #include "platform/engine/render/device.h"
 #include "platform/engine/render/mesh_renderer.h"
+#include "platform/engine/render/world_canvas_pass.h"
+#include "platform/engine/screen.h"
 #include "platform/engine/transform.h"
 
 namespace engine {
@@ -18,17 +21,12 @@ std::vector<Camera*>& Registry() {
     return *cameras;
 }
 
-struct Drawn {
-    MeshRenderer* renderer;
-    glm::mat4 model;
-    float distance;
-};
+using render_detail::SceneDraw;
 
-void Draw(const Drawn& drawn, const glm::mat4& viewProjection, bool depthWrite) {
-    const auto* gpu = render_detail::MeshCache::Resolve(drawn.renderer->GetMesh());
+void Draw(const SceneDraw& drawn, const glm::mat4& viewProjection, bool depthWrite) {
+    const auto* gpu = render_detail::MeshCache::Resolve(*drawn.mesh);
     if (!gpu) return;
-    render_detail::ApplyMaterial(drawn.renderer->GetMaterial(), drawn.model, viewProjection,
-                                 depthWrite);
+    render_detail::ApplyMaterial(drawn.material, drawn.model, viewProjection, depthWrite);
     glBindVertexArray(gpu->vertexArray);
     glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
@@ -72,18 +70,23 @@ Camera* Camera::Main() {
     return main;
 }
 
-int Camera::PixelWidth() const {
-    if (_target) return _target.Width();
-    int width = 0, height = 0;
+namespace {
+
+// Without a renderer the screen is still there: pointers are cast through it.
+glm::ivec2 ScreenSize() {
+    int width = Screen::Width(), height = Screen::Height();
     if (auto* device = render_detail::Device::Get()) device->ScreenSize(width, height);
-    return width;
+    return {width, height};
+}
+
+}  // namespace
+
+int Camera::PixelWidth() const {
+    return _target ? _target.Width() : ScreenSize().x;
 }
 
 int Camera::PixelHeight() const {
-    if (_target) return _target.Height();
-    int width = 0, height = 0;
-    if (auto* device = render_detail::Device::Get()) device->ScreenSize(width, height);
-    return height;
+    return _target ? _target.Height() : ScreenSize().y;
 }
 
 float Camera::Aspect() const {
@@ -145,8 +148,8 @@ void Camera::Render() {
 
     const glm::mat4 view = ViewMatrix();
     const glm::mat4 viewProjection = ProjectionMatrix() * view;
-    std::vector<Drawn> opaque;
-    std::vector<Drawn> blended;
+    std::vector<SceneDraw> opaque;
+    std::vector<SceneDraw> blended;
     // Over a copy: preparing a renderer (a text laid out) must not move the list under us.
     const auto renderers = MeshRenderer::All();
     for (MeshRenderer* renderer : renderers) {
@@ -156,10 +159,12 @@ void Camera::Render() {
         const glm::mat4 model = renderer->GetTransform()->LocalToWorldMatrix();
         const float distance = -(view * model[3]).z;
         auto& list = renderer->GetMaterial().Blend() == BlendMode::AlphaBlended ? blended : opaque;
-        list.push_back({renderer, model, distance});
+        list.push_back({&renderer->GetMesh(), renderer->GetMaterial(), model, distance});
     }
-    std::stable_sort(blended.begin(), blended.end(),
-                     [](const Drawn& a, const Drawn& b) { return a.distance > b.distance; });
+    render_detail::CollectWorldCanvases(_cullingMask, view, blended);
+    std::stable_sort(blended.begin(), blended.end(), [](const SceneDraw& a, const SceneDraw& b) {
+        return a.distance > b.distance;
+    });
     for (const auto& drawn : opaque) Draw(drawn, viewProjection, true);
     for (const auto& drawn : blended) Draw(drawn, viewProjection, false);
     glDepthMask(GL_TRUE);

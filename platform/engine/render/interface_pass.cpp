@@ -319,7 +319,11 @@ void DrawSubtree(Batch& batch, const Object& object, Clip clip) {
 void DrawInterface(const TargetBinding& target) {
     std::vector<Canvas*> roots;
     for (Canvas* canvas : Canvas::All()) {
-        if (canvas->IsRootCanvas() && canvas->IsDrawn()) roots.push_back(canvas);
+        // World-space canvases are drawn by the cameras, with the scene.
+        if (canvas->IsRootCanvas() && canvas->IsDrawn() &&
+            canvas->GetRenderMode() == RenderMode::ScreenSpaceOverlay) {
+            roots.push_back(canvas);
+        }
     }
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
         return a->SortingOrder() < b->SortingOrder();

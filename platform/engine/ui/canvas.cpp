@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/object.h"
+#include "platform/engine/render/camera.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/ui/rect_transform.h"
 
@@ -29,7 +30,11 @@ Canvas::Canvas() {
 }
 
 Canvas::Canvas(const Canvas& other)
-    : Behaviour(other), _sortingOrder(other._sortingOrder), _scaleFactor(other._scaleFactor) {
+    : Behaviour(other),
+      _sortingOrder(other._sortingOrder),
+      _scaleFactor(other._scaleFactor),
+      _renderMode(other._renderMode),
+      _worldCamera(other._worldCamera) {
     Canvases().push_back(this);
 }
 
@@ -46,8 +51,30 @@ void Canvas::SetScaleFactor(float factor) {
     if (IsRootCanvas()) FitToScreen();
 }
 
+void Canvas::SetRenderMode(RenderMode mode) {
+    _renderMode = mode;
+    if (IsRootCanvas()) FitToScreen();
+}
+
+void Canvas::SetWorldCamera(Camera* camera) {
+    _worldCamera = camera;
+}
+
+Camera* Canvas::EventCamera() const {
+    const Canvas* root = RootCanvas();
+    if (root->_renderMode != RenderMode::WorldSpace) return nullptr;
+    if (Camera* camera = root->_worldCamera.Lock()) return camera;
+    return Camera::Main();
+}
+
 bool Canvas::IsRootCanvas() const {
     return CanvasAbove(GetObject()) == nullptr;
+}
+
+const Canvas* Canvas::RootCanvas() const {
+    const Canvas* root = this;
+    while (const Canvas* above = CanvasAbove(root->GetObject())) root = above;
+    return root;
 }
 
 bool Canvas::IsDrawn() const {
@@ -68,6 +95,7 @@ void Canvas::FitRootsToScreen() {
 }
 
 void Canvas::FitToScreen() {
+    if (_renderMode == RenderMode::WorldSpace) return;
     auto* rect = GetRectTransform();
     glm::vec2 screen(static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
     rect->SetAnchorMin(glm::vec2(0.5f));

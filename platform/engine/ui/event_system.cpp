@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <glm/geometric.hpp>
+#include <optional>
 
 #include "platform/engine/input/input.h"
 #include "platform/engine/object.h"
+#include "platform/engine/render/camera.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/event_handlers.h"
 #include "platform/engine/ui/graphic.h"
@@ -73,16 +75,27 @@ void EventSystem::RaycastAll(const PointerEventData& data,
         if (!canvas->IsRootCanvas() || !canvas->IsDrawn()) continue;
         std::vector<Graphic*> graphics;
         CollectGraphics(canvas->GetTransform(), graphics);
+        // A world-space canvas is as far as its own place: its elements lie in its plane.
+        std::optional<float> distance;
+        if (const Camera* eventCamera = canvas->EventCamera()) {
+            distance = eventCamera->WorldToScreenPoint(canvas->GetTransform()->Position()).z;
+        }
         for (std::size_t depth = 0; depth < graphics.size(); ++depth) {
             Graphic* graphic = graphics[depth];
             if (!graphic->Raycast(data.position)) continue;
-            RaycastResult result{graphic->GetObject(), graphic, canvas->SortingOrder(),
-                                 static_cast<int>(depth), data.position};
+            RaycastResult result{graphic->GetObject(),    graphic,       canvas->SortingOrder(),
+                                 static_cast<int>(depth), data.position, distance};
             hits.push_back({std::move(result), index});
         }
     }
-    // Topmost first: higher sorting order, then the canvas made later, then drawn later.
+    // Topmost first: screen canvases over the scene's, the nearer of two
+    // world-space canvases, then higher sorting order, the canvas made later,
+    // drawn later.
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        if (a.result.distance.has_value() != b.result.distance.has_value()) {
+            return !a.result.distance.has_value();
+        }
+        if (a.result.distance != b.result.distance) return a.result.distance < b.result.distance;
         if (a.result.sortingOrder != b.result.sortingOrder) {
             return a.result.sortingOrder > b.result.sortingOrder;
         }

@@ -36,6 +36,8 @@ class Graphic : public Behaviour {
     // Takes a pointer at `screenPoint`: a raycast target, active and enabled,
     // on a drawn canvas, containing the point, inside every clipping
     // rectangle above it, and under no canvas group that lets pointers through.
+    // On a world-space canvas the point is seen through its event camera, and
+    // an element facing away from it takes nothing.
     bool Raycast(glm::vec2 screenPoint) const;
 
   protected:

@@ -3,6 +3,7 @@
 // desktop platform) while it is tracked, handed to the handlers it calls.
 // Positions are screen pixels, origin bottom-left.
 #include <glm/vec2.hpp>
+#include <optional>
 
 #include "platform/engine/object.h"
 #include "platform/engine/weak_ref.h"
@@ -17,6 +18,9 @@ struct RaycastResult {
     int sortingOrder = 0;  // of the root canvas
     int depth = 0;         // draw position within the root canvas; higher is drawn later
     glm::vec2 screenPosition{0.0f};
+    // World-space canvases: how far in front of the event camera the canvas
+    // is (none for a screen canvas, which lies over them all).
+    std::optional<float> distance;
 };
 
 struct PointerEventData {

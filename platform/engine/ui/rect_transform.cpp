@@ -1,9 +1,11 @@
 #include "platform/engine/ui/rect_transform.h"
 
+#include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
 #include "platform/engine/object.h"
+#include "platform/engine/render/camera.h"
 #include "platform/engine/ui/layout_rebuilder.h"
 
 namespace engine {
@@ -76,18 +78,31 @@ std::array<glm::vec3, 4> RectTransform::GetWorldCorners() const {
             at(r.x + r.width, r.y)};
 }
 
-bool RectTransform::ScreenPointToLocalPoint(glm::vec2 screenPoint, glm::vec2& localPoint) const {
-    glm::mat4 world = LocalToWorldMatrix();
-    // A zero scale would make the inverse meaningless.
-    if (glm::abs(world[0][0] * world[1][1] - world[1][0] * world[0][1]) < 1e-12f) return false;
-    glm::vec4 local = glm::inverse(world) * glm::vec4(screenPoint, 0.0f, 1.0f);
+bool RectTransform::ScreenPointToLocalPoint(glm::vec2 screenPoint, glm::vec2& localPoint,
+                                            const Camera* eventCamera) const {
+    const glm::mat4 world = LocalToWorldMatrix();
+    glm::vec3 point(screenPoint, 0.0f);
+    if (eventCamera) {
+        const glm::vec3 across = glm::cross(glm::vec3(world[0]), glm::vec3(world[1]));
+        if (glm::length(across) < 1e-12f) return false;
+        const glm::vec3 normal = glm::normalize(across);
+        const Ray ray = eventCamera->ScreenPointToRay(screenPoint);
+        const float along = glm::dot(ray.direction, normal);
+        if (glm::abs(along) < 1e-6f) return false;
+        const float distance = glm::dot(glm::vec3(world[3]) - ray.origin, normal) / along;
+        if (distance < 0.0f) return false;
+        point = ray.origin + ray.direction * distance;
+    } else if (glm::abs(world[0][0] * world[1][1] - world[1][0] * world[0][1]) < 1e-12f) {
+        return false;  // scaled to nothing: the inverse would mean nothing
+    }
+    glm::vec4 local = glm::inverse(world) * glm::vec4(point, 1.0f);
     localPoint = {local.x, local.y};
     return true;
 }
 
-bool RectTransform::ContainsScreenPoint(glm::vec2 screenPoint) const {
+bool RectTransform::ContainsScreenPoint(glm::vec2 screenPoint, const Camera* eventCamera) const {
     glm::vec2 local;
-    return ScreenPointToLocalPoint(screenPoint, local) && GetRect().Contains(local);
+    return ScreenPointToLocalPoint(screenPoint, local, eventCamera) && GetRect().Contains(local);
 }
 
 glm::vec3 RectTransform::LocalPosition() const {

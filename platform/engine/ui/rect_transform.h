@@ -24,6 +24,7 @@
 
 namespace engine {
 
+class Camera;
 class Object;
 
 enum class RectAxis { Horizontal, Vertical };
@@ -65,9 +66,13 @@ class RectTransform : public Transform {
     // elements of a screen canvas.
     std::array<glm::vec3, 4> GetWorldCorners() const;
     // A screen point in this element's space (relative to its pivot); false
-    // when the element is scaled to nothing.
-    bool ScreenPointToLocalPoint(glm::vec2 screenPoint, glm::vec2& localPoint) const;
-    bool ContainsScreenPoint(glm::vec2 screenPoint) const;
+    // when the element is scaled to nothing. With an event camera (an element
+    // of a world-space canvas), where the camera's ray through the point meets
+    // the element's plane; false when it runs along the plane or meets it
+    // behind the camera.
+    bool ScreenPointToLocalPoint(glm::vec2 screenPoint, glm::vec2& localPoint,
+                                 const Camera* eventCamera = nullptr) const;
+    bool ContainsScreenPoint(glm::vec2 screenPoint, const Camera* eventCamera = nullptr) const;
 
     glm::vec3 LocalPosition() const override;
     // Moves the anchored position so that the pivot lands on `position`.

@@ -19,6 +19,7 @@
 #include "platform/engine/image_codec.h"
 #include "platform/engine/settings.h"
 #include "server/preview_page.h"
+#include "tests/support/media_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_scene.h"
 
@@ -130,7 +131,10 @@ TEST_F(DemoRunTest, TheCreatorsBookIsOpenedOnTheViewersPhoneThroughTheEmbeddedBa
     std::ofstream(out / ".quillora-demo") << "x";
     std::ofstream(out / "stale.txt") << "x";
 
-    ASSERT_EQ(Run({}), 0) << printed.str();
+    // 30 frames a second: the AR steps draw the camera picture at every frame.
+    DemoOptions options;
+    options.framesPerSecond = 30;
+    ASSERT_EQ(Run(options), 0) << printed.str();
 
     EXPECT_EQ(PanelSequence("creator"), (Lines{
                                             // First start: menu and tutorial over the splash;
@@ -142,8 +146,14 @@ TEST_F(DemoRunTest, TheCreatorsBookIsOpenedOnTheViewersPhoneThroughTheEmbeddedBa
                                             "shown Tutorial",
                                             "shown CreateAccount",
                                             "hidden Splash",
-                                            // The demo button.
+                                            // The demo button: the demo book's record
+                                            // is read and the book opened in AR, over
+                                            // the waiting create-account panel.
                                             "hidden Tutorial",
+                                            "shown LoadDeeplink",
+                                            "hidden LoadDeeplink",
+                                            "shown ARView",
+                                            "hidden ARView",
                                             // The sign-in report of the new account.
                                             "shown Menu",
                                             "hidden Splash",
@@ -210,6 +220,11 @@ TEST_F(DemoRunTest, TheCreatorsBookIsOpenedOnTheViewersPhoneThroughTheEmbeddedBa
                                            "hidden Splash",
                                            "shown Menu",
                                            "shown LoadDeeplink",
+                                           // The book in AR, then the preview of its
+                                           // recording.
+                                           "hidden LoadDeeplink",
+                                           "shown ARView",
+                                           "shown SaveShare",
                                        }))
         << printed.str();
     EXPECT_TRUE(Printed("Demo album: seeded albums/demo_album2 with 13 files"));
@@ -259,8 +274,27 @@ TEST_F(DemoRunTest, TheCreatorsBookIsOpenedOnTheViewersPhoneThroughTheEmbeddedBa
     EXPECT_TRUE(Printed("albums/" + book + " holds 13 files; the record kept beside them: yes"));
     EXPECT_TRUE(fs::is_regular_file(out / "viewer" / "device" / "albums" / book / "2.mp4"))
         << "the video swapped onto page 2";
+    // In AR: the table found, the book placed and opened at its video page,
+    // the video played, five seconds recorded, previewed and shared.
+    EXPECT_TRUE(Printed("the book stands on the table"));
+    for (const char* line :
+         {"a plane found after", "tap the table at", "the book lies open at page 2, a video page",
+          "tap the play button of page 2 at", "page 2 plays its video", "recorded 5.",
+          "the preview plays recording-", "shared: recording-",
+          "    recording: viewer/recording.mp4\n      video: h264, 1000x800, 30 fps, "}) {
+        EXPECT_TRUE(Printed(line)) << line;
+    }
+    const auto probe = testing_support::ProbeMedia(out / "viewer" / "recording.mp4");
+    ASSERT_FALSE(probe.is_null()) << "ffprobe cannot read the recording";
+    const auto video = testing_support::StreamsOf(probe, "video");
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0].value("codec_name", ""), "h264");
+    EXPECT_EQ(video[0].value("width", 0), 1000);
+    EXPECT_EQ(video[0].value("height", 0), 800);
+    EXPECT_NEAR(testing_support::ProbeNumber(video[0]["duration"]), 5.0, 0.5);
+    EXPECT_EQ(testing_support::StreamsOf(probe, "audio").size(), 1u);
     EXPECT_TRUE(Printed("  creator: steps: 15 of 15 passed\n"));
-    EXPECT_TRUE(Printed("  viewer: steps: 4 of 4 passed\n"));
+    EXPECT_TRUE(Printed("  viewer: steps: 10 of 10 passed\n"));
     EXPECT_TRUE(Printed("  every step passed\n"));
 
     // The report names each step and only pictures that are there.
@@ -284,7 +318,7 @@ TEST_F(DemoRunTest, TheCreatorsBookIsOpenedOnTheViewersPhoneThroughTheEmbeddedBa
         }
     }
     EXPECT_NE(html.find("Every step passed"), std::string::npos);
-    static const std::regex kSource(R"(src="([^"]+)\")");
+    static const std::regex kSource(R"(src="([^"]+\.png)\")");
     int pictures = 0;
     for (auto it = std::sregex_iterator(html.begin(), html.end(), kSource);
          it != std::sregex_iterator(); ++it, ++pictures) {
@@ -294,7 +328,20 @@ TEST_F(DemoRunTest, TheCreatorsBookIsOpenedOnTheViewersPhoneThroughTheEmbeddedBa
         engine::PixelImage image;
         EXPECT_TRUE(engine::DecodeImage(png, image, error)) << picture << ": " << error;
     }
-    EXPECT_EQ(pictures, 52) << "39 + 12 screenshots and the link's page";
+    EXPECT_EQ(pictures, 64) << "the phones' 63 screenshots and the link's page";
+    EXPECT_NE(html.find("src=\"viewer/recording.mp4\""), std::string::npos);
+    // The AR screen is landscape while it is in use.
+    const Lines ar(viewer->steps[4].shots.begin(), viewer->steps[4].shots.end());
+    EXPECT_EQ(ar, (Lines{"shots/13-a-r-view.png", "shots/14-a-r-view-searching.png",
+                         "shots/15-a-r-view-placed.png"}));
+    for (const auto& shot : ar) {
+        std::ifstream in(out / "viewer" / shot, std::ios::binary);
+        std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in), {}};
+        engine::PixelImage image;
+        ASSERT_TRUE(engine::DecodeImage(png, image, error)) << shot;
+        EXPECT_EQ(image.width, 1920) << shot;
+        EXPECT_EQ(image.height, 1080) << shot;
+    }
     EXPECT_THAT(viewer->steps[3].shots,
                 ::testing::IsSupersetOf(
                     {"shots/11-load-deeplink-progress.png", "shots/12-load-deeplink-ready.png"}))
