@@ -80,24 +80,37 @@ void RestoreArrays(nlohmann::json& node) {
     node = std::move(array);
 }
 
+// Reads at once per process beyond the writers' connection.
+constexpr std::size_t kReaders = 4;
+
 }  // namespace
 
 bool TreeStore::Open(const std::string& database, const Logger& logger, std::string* error) {
     std::lock_guard lock(_mutex);
     _db = OpenDatabase(database, "tree", kSchema, logger, error);
+    if (_db && _db->Engine() == DatabaseEngine::Postgres) {
+        _readers = std::make_unique<ConnectionPool>(database, "tree", kSchema, logger, kReaders);
+    }
     return _db != nullptr;
 }
 
 std::optional<nlohmann::json> TreeStore::Read(const TreePath& path) {
+    if (_readers) {
+        if (auto reader = _readers->Take()) return ReadFrom(*reader, path);
+    }
+    std::lock_guard lock(_mutex);
+    return ReadFrom(*_db, path);
+}
+
+std::optional<nlohmann::json> TreeStore::ReadFrom(Database& db, const TreePath& path) {
     std::string prefix = Join(path);
     nlohmann::json root;
-    std::lock_guard lock(_mutex);
     {
-        auto exact = _db->Query("SELECT value FROM tree_leaves WHERE path = ?1");
+        auto exact = db.Query("SELECT value FROM tree_leaves WHERE path = ?1");
         exact.Bind(1, prefix);
         if (exact.Step()) return nlohmann::json::parse(exact.Text(0), nullptr, false);
     }
-    auto below = _db->Query("SELECT path, value FROM tree_leaves WHERE path > ?1 AND path < ?2");
+    auto below = db.Query("SELECT path, value FROM tree_leaves WHERE path > ?1 AND path < ?2");
     below.Bind(1, prefix + "/").Bind(2, RangeEnd(prefix));
     std::size_t bytes = 0;
     while (below.Step()) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "server/connection_pool.h"
 #include "server/database.h"
 
 namespace server {
@@ -55,8 +56,12 @@ class TreeStore {
     bool WriteLocked(const TreePath& path, const nlohmann::json& value);
     bool InsertLeaves(const std::string& prefix, const nlohmann::json& value);
 
+    static std::optional<nlohmann::json> ReadFrom(Database& db, const TreePath& path);
+
     std::mutex _mutex;  // the connection
     std::unique_ptr<Database> _db;
+    // Reads on PostgreSQL, so that they need not wait for the commit under way.
+    std::unique_ptr<ConnectionPool> _readers;
     std::function<void()> _writesMade;
 
     std::mutex _queueMutex;

@@ -1,11 +1,13 @@
 // Writers of the tree in two processes (two stores on one PostgreSQL): while
 // one holds its transaction open, a writer of another album goes through and
-// one of a node above or inside the held one waits for it.
+// one of a node above or inside the held one waits for it; the holder's own
+// reads go on meanwhile.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <semaphore>
 #include <thread>
+#include <vector>
 
 #include "server/database.h"
 #include "server/tree_store.h"
@@ -27,7 +29,7 @@ void PrintTo(const WriterCase& setup, std::ostream* out) {
     *out << setup.name;
 }
 
-class TreeWriters : public ::testing::TestWithParam<WriterCase> {
+class TreeWriterStores : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!testing_support::PostgresCluster::Installed()) {
@@ -65,6 +67,35 @@ class TreeWriters : public ::testing::TestWithParam<WriterCase> {
     std::binary_semaphore _inside{0};
     std::binary_semaphore _release{0};
 };
+
+class TreeWriters : public TreeWriterStores, public ::testing::WithParamInterface<WriterCase> {};
+
+TEST_F(TreeWriterStores, ReadsOfTheWritingProcessGoOnWhileItCommits) {
+    const json kept = {{"title", "kept"}};
+    ASSERT_TRUE(_other.Write({"albums", "a2"}, kept));
+    bool written = false;
+    std::thread holding([&] { written = _holder.Write({"albums", "a1"}, {{"by", "holder"}}); });
+    _inside.acquire();
+    // More readers at once than the process keeps connections for.
+    std::vector<std::thread> readers;
+    std::atomic<int> readBack{0};
+    for (int r = 0; r < 8; ++r) {
+        readers.emplace_back([&] {
+            for (int i = 0; i < 10; ++i) {
+                if (*_holder.Read({"albums", "a2"}) == kept &&
+                    _holder.Read({"albums", "a1"})->is_null()) {
+                    ++readBack;
+                }
+            }
+        });
+    }
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(readBack, 80);
+    _release.release();
+    holding.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(*_holder.Read({"albums", "a1"}), json({{"by", "holder"}}));
+}
 
 TEST_P(TreeWriters, WaitOnlyForWritersOfWhatTheyWrite) {
     const auto& setup = GetParam();
