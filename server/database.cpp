@@ -85,6 +85,11 @@ Transaction::Transaction(Database& database, std::string_view writer) : _databas
     _begun = _database.Begin(writer);
 }
 
+Transaction::Transaction(Database& database, std::span<const std::string> parts)
+    : _database(database) {
+    _begun = _database.BeginParts(parts);
+}
+
 Transaction::~Transaction() {
     if (_begun && !_done) _database.Rollback();
 }

@@ -79,6 +79,10 @@ class Database {
     // connection's store) wait for, in this process and in others, as SQLite's
     // single writer does.
     virtual bool Begin(std::string_view writer = {}) = 0;
+    // A transaction that writes only `parts` of this connection's store: it
+    // waits for writers of the same parts and for those of the whole store
+    // (Begin), not for writers of other parts. None: the whole store.
+    virtual bool BeginParts(std::span<const std::string> parts) = 0;
     virtual bool Commit() = 0;
     virtual bool Rollback() = 0;
 
@@ -94,6 +98,7 @@ class Database {
 class Transaction {
   public:
     explicit Transaction(Database& database, std::string_view writer = {});
+    Transaction(Database& database, std::span<const std::string> parts);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -1,5 +1,7 @@
 #include "server/postgres_database.h"
 
+#include <algorithm>
+
 namespace server {
 namespace {
 
@@ -155,14 +157,40 @@ PostgresResult PostgresDatabase::Run(PostgresStatement& statement) {
     return result;
 }
 
-bool PostgresDatabase::Begin(std::string_view writer) {
+bool PostgresDatabase::BeginLocked(
+    std::initializer_list<std::pair<const char*, std::string>> locks) {
     if (!Execute("BEGIN")) return false;
     _inTransaction = true;
-    auto locked = _connection->Query("SELECT pg_advisory_xact_lock($1)",
-                                     {std::to_string(LockKey(writer.empty() ? _store : writer))});
-    if (Check(locked)) return true;
-    Rollback();
-    return false;
+    for (const auto& [sql, key] : locks) {
+        if (!Check(_connection->Query(sql, {key}))) {
+            Rollback();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PostgresDatabase::Begin(std::string_view writer) {
+    return BeginLocked({{"SELECT pg_advisory_xact_lock($1)",
+                         std::to_string(LockKey(writer.empty() ? _store : writer))}});
+}
+
+bool PostgresDatabase::BeginParts(std::span<const std::string> parts) {
+    if (parts.empty()) return Begin({});
+    std::vector<std::int64_t> keys;
+    for (const auto& part : parts) keys.push_back(LockKey(_store + "/" + part));
+    // Every writer takes its locks in one order (the store's, then its parts'
+    // by key), so that no two wait for each other.
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::string array = "{";
+    for (auto key : keys) array += (array.size() > 1 ? "," : "") + std::to_string(key);
+    array += "}";
+    return BeginLocked(
+        {{"SELECT pg_advisory_xact_lock_shared($1)", std::to_string(LockKey(_store))},
+         {"SELECT pg_advisory_xact_lock(key) FROM unnest($1::bigint[]) "
+          "WITH ORDINALITY AS taken(key, n) ORDER BY n",
+          array}});
 }
 
 bool PostgresDatabase::Commit() {

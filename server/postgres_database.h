@@ -2,11 +2,14 @@
 // The stores' database on PostgreSQL: one connection per store, statements
 // prepared once per connection, and the transactions of each store taken one
 // at a time across every process that shares the database (an advisory lock),
-// as SQLite takes its writers. A lost connection is opened again between
+// as SQLite takes its writers, or, for those that name the parts they write,
+// one at a time per part. A lost connection is opened again between
 // transactions, never inside one, where the work done before it is gone.
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "server/database.h"
 #include "server/postgres_connection.h"
@@ -25,6 +28,7 @@ class PostgresDatabase final : public Database {
     bool Execute(const char* sql) override;
     std::int64_t Changes() const override { return _changes; }
     bool Begin(std::string_view writer) override;
+    bool BeginParts(std::span<const std::string> parts) override;
     bool Commit() override;
     bool Rollback() override;
     std::string LastError() const override { return _lastError; }
@@ -42,6 +46,8 @@ class PostgresDatabase final : public Database {
     PostgresResult Send(Attempt attempt);
     PostgresResult Run(PostgresStatement& statement);
     bool Check(const PostgresResult& result);
+    // BEGIN, then `locks` (SQL of one lock taking $1) in turn; rolled back when one fails.
+    bool BeginLocked(std::initializer_list<std::pair<const char*, std::string>> locks);
 
     std::unique_ptr<PostgresConnection> _connection;
     std::string _store;

@@ -26,6 +26,7 @@ class SqliteDatabase final : public Database {
     std::int64_t Changes() const override;
     // BEGIN IMMEDIATE: the file's one writer; `writer` needs no lock of its own.
     bool Begin(std::string_view writer) override;
+    bool BeginParts(std::span<const std::string>) override { return Begin({}); }
     bool Commit() override;
     bool Rollback() override;
     std::string LastError() const override;

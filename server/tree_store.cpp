@@ -28,6 +28,13 @@ std::string Join(const TreePath& path) {
     return joined;
 }
 
+// The part of the tree a writer of `path` locks: the node under a top-level
+// one that holds it. None above those: the writer locks the whole tree.
+std::optional<std::string> LockedPart(const TreePath& path) {
+    if (path.size() < 2) return std::nullopt;
+    return Join({path[0], path[1]});
+}
+
 // Keys never hold "/", and "0" is the byte after it, so [prefix "/", prefix "0")
 // is exactly the rows below the prefix.
 std::string RangeEnd(const std::string& prefix) {
@@ -177,6 +184,21 @@ bool TreeStore::Apply(const Change& change) {
     return _db->Execute("RELEASE change") && ok;
 }
 
+// The parts a batch of changes writes; none when one of them locks the whole tree.
+std::vector<std::string> TreeStore::LockedParts(const std::vector<Change*>& batch) {
+    std::vector<std::string> parts;
+    for (const auto* change : batch) {
+        for (const auto& [relative, value] : change->children) {
+            TreePath full = change->path;
+            full.insert(full.end(), relative.begin(), relative.end());
+            auto part = LockedPart(full);
+            if (!part) return {};
+            parts.push_back(std::move(*part));
+        }
+    }
+    return parts;
+}
+
 bool TreeStore::Commit(Change& change) {
     std::unique_lock queue(_queueMutex);
     _queue.push_back(&change);
@@ -191,9 +213,10 @@ bool TreeStore::Commit(Change& change) {
         queue.unlock();
         {
             std::lock_guard lock(_mutex);
-            Transaction transaction(*_db);
+            Transaction transaction(*_db, LockedParts(batch));
             bool begun = transaction.Begun();
             for (auto* each : batch) each->ok = begun && Apply(*each);
+            if (begun && _writesMade) _writesMade();
             if (!begun || !transaction.Commit()) {
                 for (auto* each : batch) each->ok = false;
             }

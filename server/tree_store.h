@@ -2,9 +2,12 @@
 // The JSON tree in the database. Each leaf (string, number, boolean) is one row keyed by
 // its path "/a/b/c"; a subtree is the range of rows below its path, so reads and
 // writes touch only that subtree. Objects and null are never stored: a node
-// exists while some leaf below it does.
+// exists while some leaf below it does. Writers lock what they write (on
+// PostgreSQL): those of different nodes under the top-level ones ("/albums/a1",
+// "/users/u1") run at once; one above them (the root, "/albums") runs alone.
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,18 +40,24 @@ class TreeStore {
     bool Update(const TreePath& path,
                 const std::vector<std::pair<TreePath, nlohmann::json>>& children);
 
+    // Runs inside each commit's transaction once its writes are made, before
+    // it commits; tests hold a transaction open with it.
+    void OnWritesMade(std::function<void()> hook) { _writesMade = std::move(hook); }
+
   private:
     struct Change;
 
     // Writers arriving while a commit is under way share the next one: each
     // commit waits for the disk, and one wait then serves them all.
     bool Commit(Change& change);
+    static std::vector<std::string> LockedParts(const std::vector<Change*>& batch);
     bool Apply(const Change& change);
     bool WriteLocked(const TreePath& path, const nlohmann::json& value);
     bool InsertLeaves(const std::string& prefix, const nlohmann::json& value);
 
     std::mutex _mutex;  // the connection
     std::unique_ptr<Database> _db;
+    std::function<void()> _writesMade;
 
     std::mutex _queueMutex;
     std::condition_variable _committed;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "apps/quillora/creator_walkthrough.h"
+#include "apps/quillora/desktop_phone.h"
 #include "apps/quillora/device_record.h"
 #include "apps/quillora/embedded_backend.h"
 #include "apps/quillora/frame_pump.h"
@@ -19,10 +20,6 @@
 #include "apps/quillora/transcript.h"
 #include "apps/quillora/viewer_walkthrough.h"
 #include "platform/backend/services.h"
-#include "platform/device/desktop_android.h"
-#include "platform/device/desktop_gallery.h"
-#include "platform/device/gallery_permission.h"
-#include "platform/device/java_bridge.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/frame_loop.h"
@@ -31,10 +28,8 @@
 #include "platform/engine/render/renderer.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/settings.h"
-#include "platform/engine/thread_pool.h"
 #include "platform/engine/time.h"
 #include "platform/engine/web_traffic.h"
-#include "quillora/creation/gallery/gallery_plugin_android.h"
 #include "scenes/main_scene.h"
 
 namespace quillora {
@@ -78,32 +73,6 @@ std::optional<std::string> CopySampleGallery(const fs::path& to) {
     if (ec) return "cannot copy the sample gallery " + from.string() + ": " + ec.message();
     return std::nullopt;
 }
-
-// The creator's phone: Android, its gallery a folder; what was in force
-// before comes back at the end.
-class CreatorPhone {
-  public:
-    explicit CreatorPhone(const fs::path& gallery)
-        : _platform(engine::Application::Platform()), _gallery(device::DesktopGallery::Folder()) {
-        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
-        device::DesktopGallery::SetFolder(gallery);
-        device::InstallDesktopAndroid();
-        device::GalleryPermission::Reset();
-    }
-    ~CreatorPhone() {
-        engine::ThreadPool::Instance().WaitUntilIdle();
-        GalleryPluginAndroid::ResetQueues();
-        device::java::RemoveAllClasses();
-        device::DesktopGallery::SetFolder(_gallery);
-        engine::Application::SetPlatform(_platform);
-    }
-    CreatorPhone(const CreatorPhone&) = delete;
-    CreatorPhone& operator=(const CreatorPhone&) = delete;
-
-  private:
-    engine::RuntimePlatform _platform;
-    fs::path _gallery;
-};
 
 // A phone the app was just installed on: the viewer skips the tutorial and
 // makes the account the app asks for before the link comes.
@@ -236,7 +205,7 @@ int RunDemoDevice(const DeviceOptions& options, std::unique_ptr<engine::Clock> c
             << '\n';
         return 1;
     }
-    std::optional<CreatorPhone> phone;
+    std::optional<DesktopPhone> phone;
     if (options.role == DeviceRole::Creator) {
         const fs::path gallery = options.gallery.empty() ? folder / "gallery" : options.gallery;
         if (options.gallery.empty()) {
@@ -245,7 +214,7 @@ int RunDemoDevice(const DeviceOptions& options, std::unique_ptr<engine::Clock> c
                 return 1;
             }
         }
-        phone.emplace(gallery);
+        phone.emplace(engine::RuntimePlatform::Android, gallery);
     }
 
     const fs::path previousDataPath = engine::Application::PersistentDataPath();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "apps/quillora/desktop_phone.h"
 #include "apps/quillora/embedded_backend.h"
 #include "apps/quillora/link_socket.h"
 #include "apps/quillora/panel_journal.h"
@@ -14,7 +15,6 @@
 #include "apps/quillora/window_input.h"
 #include "platform/backend/dynamic_links.h"
 #include "platform/backend/services.h"
-#include "platform/device/desktop_gallery.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/frame_loop.h"
@@ -178,11 +178,11 @@ int RunApp(const RunOptions& options, std::ostream& out) {
     if (auto error = linkSocket.Listen(folder)) return stop(*error);
 
     StopSignals signals;
-    engine::Application::SetPlatform(options.device == "ios" ? engine::RuntimePlatform::IPhonePlayer
-                                                             : engine::RuntimePlatform::Android);
+    const DesktopPhone phone(
+        options.device == "ios" ? engine::RuntimePlatform::IPhonePlayer
+                                : engine::RuntimePlatform::Android,
+        options.galleryFolder.empty() ? folder / "gallery" : options.galleryFolder);
     engine::Application::SetPersistentDataPath(folder / "device");
-    device::DesktopGallery::SetFolder(options.galleryFolder.empty() ? folder / "gallery"
-                                                                    : options.galleryFolder);
     engine::Preferences::Unload();
     engine::Debug::SetLogFile(folder / "quillora.log");
     auto& loop = engine::FrameLoop::Instance();

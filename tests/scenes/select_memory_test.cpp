@@ -141,6 +141,26 @@ TEST_F(SelectMemoryTest, PicksTwelveAcrossAlbumsAndHandsThemOnInOrder) {
     }
 }
 
+// Landscapes, portraits and screenshots alike: each row's picture is cut to
+// its square, never squeezed into it.
+TEST_F(SelectMemoryTest, AlbumRowsShowTheirPictureInItsOwnAspect) {
+    StartSignedIn();
+    Tap("Menu/CreateBook");
+    Frames(kSettleFrames * 3);
+    const auto rows = Cells<UIAlbum>("Albums");
+    ASSERT_EQ(rows.size(), 3u);
+    for (auto* row : rows) {
+        SCOPED_TRACE(row->NameText()->GetText());
+        const auto* preview = row->Preview();
+        ASSERT_TRUE(preview->Texture());
+        const auto* rect = preview->GetRectTransform();
+        const auto shown = preview->UVRect();
+        EXPECT_FLOAT_EQ(rect->Width() / rect->Height(),
+                        (static_cast<float>(preview->Texture().Width()) * shown.width) /
+                            (static_cast<float>(preview->Texture().Height()) * shown.height));
+    }
+}
+
 TEST_F(SelectMemoryTest, WithoutTheGalleryNothingIsListed) {
     device::GalleryPermission::SetGrants(false);
     StartSignedIn();

@@ -345,6 +345,14 @@ TEST(RunCommandTest, KeysInTheARScreenCarryTheDeviceAndItsCamera) {
     EXPECT_EQ(glm::vec2(at.x, at.y), glm::vec2(0.0f, 1.45f)) << *to;
     EXPECT_LT(at.z, 1.09f) << *to;
 
+    // A look 200 points to the right turns the view 50 degrees.
+    x.RightDrag(window, 300, 200, 500, 200);
+    ASSERT_TRUE(app.WaitForLine("Device: moving from")) << app.Output();
+    const auto turned = app.WaitForLine("Device: at");
+    ASSERT_TRUE(turned) << app.Output();
+    EXPECT_NE(turned->find(", heading 50 degrees, pitch -28 degrees"), std::string::npos)
+        << *turned;
+
     // A look at what the steered camera shows.
     const char* tmp = std::getenv("QUILLORA_TEST_TMP");
     const fs::path shots = fs::path(tmp ? tmp : ".") / "quillora_run";

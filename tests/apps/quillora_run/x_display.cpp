@@ -30,7 +30,8 @@ Window FindBelow(Display* display, Window parent, const std::string& title) {
     return found;
 }
 
-void SendButton(Display* display, Window window, int type, int x, int y) {
+void SendButton(Display* display, Window window, int type, int x, int y,
+                unsigned button = Button1) {
     XEvent event{};
     event.xbutton.type = type;
     event.xbutton.display = display;
@@ -39,8 +40,8 @@ void SendButton(Display* display, Window window, int type, int x, int y) {
     event.xbutton.time = CurrentTime;
     event.xbutton.x = x;
     event.xbutton.y = y;
-    event.xbutton.button = Button1;
-    event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    event.xbutton.button = button;
+    event.xbutton.state = type == ButtonRelease ? (Button1Mask << (button - Button1)) : 0;
     event.xbutton.same_screen = True;
     XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
                &event);
@@ -88,6 +89,18 @@ void XDisplay::Click(unsigned long window, int x, int y) const {
     XSync(display, False);
     SendButton(display, window, ButtonPress, x, y);
     SendButton(display, window, ButtonRelease, x, y);
+    XSync(display, False);
+}
+
+void XDisplay::RightDrag(unsigned long window, int fromX, int fromY, int toX, int toY) const {
+    Display* display = Of(_display);
+    XWarpPointer(display, None, window, 0, 0, 0, 0, fromX, fromY);
+    XSync(display, False);
+    SendButton(display, window, ButtonPress, fromX, fromY, Button3);
+    XSync(display, False);
+    XWarpPointer(display, None, window, 0, 0, 0, 0, toX, toY);
+    XSync(display, False);
+    SendButton(display, window, ButtonRelease, toX, toY, Button3);
     XSync(display, False);
 }
 

@@ -23,6 +23,8 @@ class XDisplay {
     bool Size(unsigned long window, int& width, int& height) const;
     // Clicks the left button at (x, y) of `window`, origin top-left.
     void Click(unsigned long window, int x, int y) const;
+    // Drags with the right button from one point of `window` to another.
+    void RightDrag(unsigned long window, int fromX, int fromY, int toX, int toY) const;
     // Presses or releases the key named `key` as X names it ("w", "Left").
     void Key(unsigned long window, const std::string& key, bool down) const;
     // What the window shows; an empty image when it is gone.

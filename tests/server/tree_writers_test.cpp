@@ -1,0 +1,115 @@
+// Writers of the tree in two processes (two stores on one PostgreSQL): while
+// one holds its transaction open, a writer of another album goes through and
+// one of a node above or inside the held one waits for it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <semaphore>
+#include <thread>
+
+#include "server/database.h"
+#include "server/tree_store.h"
+#include "tests/support/postgres_cluster.h"
+
+namespace {
+
+using nlohmann::json;
+using namespace server;
+
+struct WriterCase {
+    const char* name;
+    TreePath held;
+    TreePath other;
+    bool waits;
+};
+
+void PrintTo(const WriterCase& setup, std::ostream* out) {
+    *out << setup.name;
+}
+
+class TreeWriters : public ::testing::TestWithParam<WriterCase> {
+  protected:
+    void SetUp() override {
+        if (!testing_support::PostgresCluster::Installed()) {
+            GTEST_SKIP() << "PostgreSQL is not installed (Debian's postgresql package)";
+        }
+        _cluster = std::make_unique<testing_support::PostgresCluster>();
+        ASSERT_TRUE(_cluster->Started()) << _cluster->Error();
+        std::string error;
+        ASSERT_TRUE(_holder.Open(_cluster->Url(), _log, &error)) << error;
+        ASSERT_TRUE(_other.Open(_cluster->Url(), _log, &error)) << error;
+        _observer = OpenDatabase(_cluster->Url(), "observer", {}, _log, &error);
+        ASSERT_TRUE(_observer) << error;
+        _holder.OnWritesMade([this] {
+            _inside.release();
+            _release.acquire();
+        });
+    }
+
+    // Until a backend waits for an advisory lock; false when the other writer finished first.
+    bool WaitForALockWaiter(const std::atomic<bool>& otherDone) {
+        while (!otherDone) {
+            auto waiting = _observer->Query(
+                "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted");
+            if (waiting.Step() && waiting.Int(0) > 0) return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+    std::unique_ptr<testing_support::PostgresCluster> _cluster;
+    Logger _log{[](LogLevel, std::string_view) {}};
+    TreeStore _holder;
+    TreeStore _other;
+    std::unique_ptr<Database> _observer;
+    std::binary_semaphore _inside{0};
+    std::binary_semaphore _release{0};
+};
+
+TEST_P(TreeWriters, WaitOnlyForWritersOfWhatTheyWrite) {
+    const auto& setup = GetParam();
+    const json held = {{"by", "holder"}};
+    const json other = {{"by", "other"}};
+    bool heldWritten = false;
+    std::thread holding([&] { heldWritten = _holder.Write(setup.held, held); });
+    _inside.acquire();
+
+    std::atomic<bool> otherDone{false};
+    bool otherWritten = false;
+    std::thread writing([&] {
+        otherWritten = _other.Write(setup.other, other);
+        otherDone = true;
+    });
+    if (setup.waits) {
+        EXPECT_TRUE(WaitForALockWaiter(otherDone)) << "the other writer did not wait";
+    } else {
+        writing.join();
+        EXPECT_TRUE(otherWritten);
+        EXPECT_EQ(*_other.Read(setup.other), other);
+        // Nothing of the open transaction shows.
+        EXPECT_TRUE(_other.Read(setup.held)->is_null());
+    }
+    _release.release();
+    holding.join();
+    if (writing.joinable()) writing.join();
+    EXPECT_TRUE(heldWritten);
+    EXPECT_TRUE(otherWritten);
+    // The one that waited wrote last, over what it waited for.
+    EXPECT_EQ(*_other.Read(setup.other), other);
+    if (!setup.waits) {
+        EXPECT_EQ(*_other.Read(setup.held), held);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, TreeWriters,
+    ::testing::Values(
+        WriterCase{"AnotherAlbum", {"albums", "a1"}, {"albums", "a2"}, false},
+        WriterCase{"AnotherTopLevelNode", {"albums", "a1", "pages"}, {"users", "u1"}, false},
+        WriterCase{"InsideTheSameAlbum", {"albums", "a1"}, {"albums", "a1", "title"}, true},
+        WriterCase{"TheAlbumsAboveIt", {"albums", "a1", "pages", "0"}, {"albums"}, true},
+        WriterCase{"TheRoot", {"users", "u1"}, {}, true},
+        WriterCase{"AnAlbumUnderAHeldAlbums", {"albums"}, {"albums", "a2", "title"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
