@@ -162,16 +162,16 @@ ViewerScreens BuildViewer(engine::Object* root, ViewAccountManager* accounts,
     };
     download->albumReadyIsRegistered.AddListener(showAR);
     // The tutorial's book is there to be looked at before any account exists.
-    download->albumReadyNotRegistered.AddListener(
-        [showAR, askAccount = Calls(accounts, &ViewAccountManager::ShowCreateAccountView),
-         download = engine::WeakRef(download), demoAlbumId = startup->DemoAlbumId()] {
-            auto* screen = download.Lock();
-            if (screen && screen->DeeplinkAlbumId() == demoAlbumId) {
-                showAR();
-            } else {
-                askAccount();
-            }
-        });
+    download->albumReadyNotRegistered.AddListener([showAR, accounts = engine::WeakRef(accounts),
+                                                   download = engine::WeakRef(download),
+                                                   demoAlbumId = startup->DemoAlbumId()] {
+        auto* screen = download.Lock();
+        if (screen && screen->DeeplinkAlbumId() == demoAlbumId) {
+            showAR();
+        } else if (auto* navigator = accounts.Lock()) {
+            navigator->ShowCreateAccountView();
+        }
+    });
     screens.arView->OnRecordingCompleteView.AddListener(
         [preview = engine::WeakRef(screens.saveShare)](ARView* sender) {
             if (auto* live = preview.Lock()) live->OnShowView(sender);

@@ -120,10 +120,7 @@ ChildOutcome RunChildProcess(const std::vector<std::string>& argv,
             outcome.text = std::string("was lost: ") + std::strerror(errno);
             return outcome;
         }
-        if (Clock::now() >= end) {
-            timedOut = true;
-            break;
-        }
+        if (Clock::now() >= end) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     kill(pid, SIGKILL);

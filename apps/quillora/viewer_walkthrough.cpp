@@ -190,21 +190,24 @@ void PlayVideoPage(StepRunner& steps, PanelShots& shots, int videoPage) {
 
 // The demo runs on frame time, and on a slow machine faster or slower than
 // the wall: the recording keeps every frame and is stamped with frame time.
-void RecordOnFrameTime(RecordingController& controller) {
-    controller.recorderFactory = [](RecordingController::RecorderRequest r) {
+void RecordOnFrameTime(RecordingController* controller) {
+    controller->recorderFactory = [](RecordingController::RecorderRequest r) {
         recorder::MP4RecorderOptions options;
         options.waitWhenFull = true;
         return std::make_shared<recorder::MP4Recorder>(r.width, r.height, r.frameRate, r.sampleRate,
                                                        r.channelCount, std::move(r.completion),
                                                        r.bitrate, r.keyframeInterval, options);
     };
-    controller.clockFactory = [] { return std::make_shared<FrameTimeClock>(); };
+    controller->clockFactory = [] { return std::make_shared<FrameTimeClock>(); };
 }
 
 void Record(StepRunner& steps, PanelShots& shots) {
     auto* controller = RecordingController::Instance();
-    steps.Check(controller != nullptr, "the scene has no recording controller");
-    RecordOnFrameTime(*controller);
+    if (!controller) {
+        steps.Check(false, "the scene has no recording controller");
+        return;
+    }
+    RecordOnFrameTime(controller);
     float seconds = 0.0f;
     auto progress = controller->progress.Connect([&](float, float s) { seconds = s; });
     steps.Tap("ARView/Record");

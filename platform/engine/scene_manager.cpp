@@ -52,6 +52,10 @@ void SceneManager::LoadScene(const std::string& name) {
     Load(name);
 }
 
+bool SceneManager::IsLoadPending() {
+    return TheState().pending.has_value();
+}
+
 void SceneManager::Load(const std::string& name) {
     auto& state = TheState();
     state.loading = true;

@@ -20,6 +20,9 @@ class SceneManager {
     // An unknown name is logged and changes nothing.
     static void LoadScene(const std::string& name);
     static Scene& ActiveScene();
+    // True between a load asked for inside a frame and the frame's end, when
+    // the active scene is about to be replaced.
+    static bool IsLoadPending();
 
   private:
     friend class FrameLoop;

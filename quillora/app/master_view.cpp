@@ -6,6 +6,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/file_address.h"
+#include "platform/engine/scene_manager.h"
 #include "platform/engine/web_request.h"
 #include "platform/engine/zip_archive.h"
 #include "quillora/accounts/auth_manager.h"
@@ -176,6 +177,10 @@ bool MasterView::ExtractZipFile(std::vector<std::uint8_t> bytes, const fs::path&
 
 void MasterView::OnAuthStateChanged() {
     using Var = LocalSaver::SaverVar;
+    // A received link reloads the scene at the frame's end; a report that
+    // comes in between belongs to a scene on its way out and would use up
+    // the link the next one must open.
+    if (engine::SceneManager::IsLoadPending()) return;
     const bool firstStart = LocalSaver::GetBool(Var::FirstStart);
     const bool tutorial = LocalSaver::GetBool(Var::Tutorial);
     if (firstStart) LocalSaver::SetBool(Var::FirstStart, false);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/main_thread_queue.h"
 #include "platform/engine/preferences.h"
+#include "platform/engine/scene_manager.h"
 #include "quillora/accounts/auth_manager.h"
 #include "quillora/accounts/view_account_manager.h"
 #include "quillora/albums/album_data.h"
@@ -280,6 +282,27 @@ TEST(MasterViewStartupTest, AnswersThatArriveAfterTheViewIsGoneChangeNothing) {
     world.AnswerList();
     world.scene.RunFrames(5);
     EXPECT_EQ(world.journal, (Journal{kFetch, "list answered"}));
+}
+
+// A link received at a cold start reloads the scene at the end of the frame;
+// a sign-in report in the same frame must leave the link to the new scene.
+TEST(MasterViewStartupTest, AReportInASceneAboutToBeReplacedLeavesTheLinkToTheNextOne) {
+    StartupWorld world;
+    AuthManager::SetSignedIn("u1", "Ann", "ann@example.test");
+    world.scene.RunFrames(1);
+    world.journal.clear();
+    int builds = 0;
+    engine::SceneManager::RegisterScene("Next", [&builds](engine::Scene&) { ++builds; });
+    MasterView* view = world.view;
+    engine::MainThreadQueue::Instance().Post([view] {
+        LocalSaver::SetString(Var::Deeplink, "album-7");
+        engine::SceneManager::LoadScene("Next");
+        view->OnAuthStateChanged();
+    });
+    world.scene.RunFrames(1);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(world.journal, Journal{});
+    EXPECT_EQ(LocalSaver::GetString(Var::Deeplink), "album-7");
 }
 
 }  // namespace
