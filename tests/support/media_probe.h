@@ -1,16 +1,14 @@
 #pragma once
 // Checks of recorded files by outside judges: Debian's ffprobe reads what a
 // player would, and libavcodec decodes the first picture back. Tests that
-// include this link FFmpeg (PkgConfig::FFMPEG).
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// include this link FFmpeg (PkgConfig::FFMPEG) and ffprobe.
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "platform/ffprobe/ffprobe.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,59 +16,19 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-extern char** environ;
-
 namespace testing_support {
 
 // ffprobe's JSON description of the streams and the container ("streams",
 // "format"), with frames counted; null when ffprobe cannot read the file.
 inline nlohmann::json ProbeMedia(const std::filesystem::path& file) {
-    int fds[2];
-    if (::pipe(fds) != 0) return nullptr;
-    std::vector<std::string> args = {"/usr/bin/ffprobe", "-v",           "error", "-count_frames",
-                                     "-show_streams",    "-show_format", "-of",   "json",
-                                     file.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; spawned == 0 && (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        return nullptr;
-    }
-    return nlohmann::json::parse(out, nullptr, false);
+    std::string error;
+    return ffprobe::Probe(file, {"-count_frames", "-show_format"}, error);
 }
 
-// The streams of `probe` of one kind ("video", "audio").
-inline std::vector<nlohmann::json> StreamsOf(const nlohmann::json& probe, const std::string& kind) {
-    std::vector<nlohmann::json> found;
-    for (const auto& s : probe.value("streams", nlohmann::json::array())) {
-        if (s.value("codec_type", "") == kind) found.push_back(s);
-    }
-    return found;
-}
+using ffprobe::StreamsOf;
 
-// A number ffprobe writes as text ("2.000000") or as a fraction ("30/1").
 inline double ProbeNumber(const nlohmann::json& value) {
-    std::string text = value.is_string() ? value.get<std::string>() : value.dump();
-    auto slash = text.find('/');
-    if (slash == std::string::npos) return std::stod(text);
-    double den = std::stod(text.substr(slash + 1));
-    return den == 0 ? 0 : std::stod(text.substr(0, slash)) / den;
+    return ffprobe::Number(value);
 }
 
 struct DecodedPicture {
