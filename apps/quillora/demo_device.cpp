@@ -265,7 +265,7 @@ int RunDemoDevice(const DeviceOptions& options, std::unique_ptr<engine::Clock> c
         out << "Scene \"" << scenes::kMainSceneName << "\" loaded; panels as they go:\n";
         if (options.role == DeviceRole::Creator) {
             const DemoUser user{"Rosa", "rosa@example.test", RandomSecret()};
-            WalkThroughStartup(steps, journal, user, options.demoAlbumOnBackend);
+            WalkThroughStartup(steps, journal, shots, user, options.demoAlbumOnBackend);
             record.link = WalkThroughCreator(steps, shots);
         } else {
             FirstStartOfViewer(steps, journal, {"Sam", "sam@example.test", RandomSecret()});

@@ -78,7 +78,7 @@ void WaitSignedIn(StepRunner& steps, const DemoUser& user) {
 // The tutorial's demo button: the download screen reads the album's record
 // (its files were unpacked at the first start) and opens the book in AR,
 // signed out as the user still is; the user places it and closes it.
-void Tutorial(StepRunner& steps, bool demoAlbumOnBackend) {
+void Tutorial(StepRunner& steps, PanelShots& shots, bool demoAlbumOnBackend) {
     auto* startup = engine::SceneManager::ActiveScene().FindObjectOfType<MasterView>();
     steps.Check(startup != nullptr, "the scene has no start-up flow");
     std::vector<std::string> launched;
@@ -117,7 +117,7 @@ void Tutorial(StepRunner& steps, bool demoAlbumOnBackend) {
     steps.Tap("LoadDeeplink/Ready");
     // The create-account panel waits, put away under the AR screen.
     steps.ExpectShown({"Menu", "CreateAccount", "ARView"});
-    FindTableAndPlaceBook(steps);
+    FindTableAndPlaceBook(steps, &shots);
     steps.Tap("ARView/Close");
     steps.ExpectShown({"Menu", "CreateAccount"});
 }
@@ -226,11 +226,11 @@ void SignUp(StepRunner& steps, const DemoUser& user) {
     steps.ExpectShown({"Menu"});
 }
 
-void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, DemoUser user,
+void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, PanelShots& shots, DemoUser user,
                         bool demoAlbumOnBackend) {
     steps.Step("First start: splash, menu and tutorial, the demo album unpacked",
                [&] { FirstStart(steps, journal); });
-    steps.Step("Tutorial: the demo book", [&] { Tutorial(steps, demoAlbumOnBackend); });
+    steps.Step("Tutorial: the demo book", [&] { Tutorial(steps, shots, demoAlbumOnBackend); });
     steps.Step("Account creation", [&] { SignUp(steps, user); });
     steps.Step("My account and its album counter",
                [&] { MyAccount(steps, user, demoAlbumOnBackend); });

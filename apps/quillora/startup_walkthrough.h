@@ -10,6 +10,7 @@
 #include <string>
 
 #include "apps/quillora/panel_journal.h"
+#include "apps/quillora/panel_shots.h"
 #include "apps/quillora/step_runner.h"
 
 namespace quillora {
@@ -26,7 +27,7 @@ void SignUp(StepRunner& steps, const DemoUser& user);
 
 // Watches the panels again when the scene is loaded anew. The demo album's
 // record is read from the backend when it holds one.
-void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, DemoUser user,
+void WalkThroughStartup(StepRunner& steps, PanelJournal& journal, PanelShots& shots, DemoUser user,
                         bool demoAlbumOnBackend);
 
 }  // namespace quillora
