@@ -328,7 +328,7 @@ TEST_F(DemoRunTest, TheCreatorsBookIsOpenedOnTheViewersPhoneThroughTheEmbeddedBa
         engine::PixelImage image;
         EXPECT_TRUE(engine::DecodeImage(png, image, error)) << picture << ": " << error;
     }
-    EXPECT_EQ(pictures, 64) << "the phones' 63 screenshots and the link's page";
+    EXPECT_EQ(pictures, 66) << "the phones' 65 screenshots and the link's page";
     EXPECT_NE(html.find("src=\"viewer/recording.mp4\""), std::string::npos);
     // The AR screen is landscape while it is in use.
     const Lines ar(viewer->steps[4].shots.begin(), viewer->steps[4].shots.end());
