@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "protocol/percent_encoding.h"
-#include "tests/support/postgres_cluster.h"
+#include "tests/support/postgres_test.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -68,14 +68,11 @@ TEST(BalancedServices, OneEmbeddedProcessServesThroughTheBalancerAndKeepsItsFold
 }
 
 // Processes of one deployment on a throwaway PostgreSQL, sharing a data folder.
-class Deployment : public ::testing::Test {
+class Deployment : public testing_support::PostgresTest {
   protected:
     void SetUp() override {
-        if (!testing_support::PostgresCluster::Installed()) {
-            GTEST_SKIP() << "PostgreSQL is not installed (Debian's postgresql package)";
-        }
-        _cluster = std::make_unique<testing_support::PostgresCluster>();
-        ASSERT_TRUE(_cluster->Started()) << _cluster->Error();
+        PostgresTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         _services = std::make_unique<BalancedServices>(testing_support::BalancedServicesSetup{
             .executable = QUILLORA_BACKEND_EXE,
             .folder = _dir.Path(),
@@ -86,7 +83,6 @@ class Deployment : public ::testing::Test {
     }
 
     testing_support::TempDir _dir;
-    std::unique_ptr<testing_support::PostgresCluster> _cluster;
     std::unique_ptr<BalancedServices> _services;
 };
 

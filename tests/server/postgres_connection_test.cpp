@@ -3,20 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "server/album_owners.h"
-#include "tests/support/postgres_cluster.h"
+#include "tests/support/postgres_test.h"
 
 namespace {
 
 using server::PostgresConnection;
 
-class PostgresConnectionTest : public ::testing::Test {
+class PostgresConnectionTest : public testing_support::PostgresTest {
   protected:
     void SetUp() override {
-        if (!testing_support::PostgresCluster::Installed()) {
-            GTEST_SKIP() << "PostgreSQL is not installed (Debian's postgresql package)";
-        }
-        _cluster = std::make_unique<testing_support::PostgresCluster>();
-        ASSERT_TRUE(_cluster->Started()) << _cluster->Error();
+        PostgresTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         std::string error;
         _connection = PostgresConnection::Connect(_cluster->Url(), &error);
         ASSERT_TRUE(_connection) << error;
@@ -30,7 +27,6 @@ class PostgresConnectionTest : public ::testing::Test {
         return _connection->Query("SELECT count(*) FROM notes", {}).Int(0, 0);
     }
 
-    std::unique_ptr<testing_support::PostgresCluster> _cluster;
     std::unique_ptr<PostgresConnection> _connection;
 };
 

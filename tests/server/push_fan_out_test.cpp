@@ -6,7 +6,7 @@
 #include <condition_variable>
 
 #include "server/postgres_connection.h"
-#include "tests/support/postgres_cluster.h"
+#include "tests/support/postgres_test.h"
 
 namespace {
 
@@ -43,18 +43,7 @@ struct Listener {
     server::PushFanOut fanOut;
 };
 
-class PushFanOutTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!testing_support::PostgresCluster::Installed()) {
-            GTEST_SKIP() << "PostgreSQL is not installed (Debian's postgresql package)";
-        }
-        _cluster = std::make_unique<testing_support::PostgresCluster>();
-        ASSERT_TRUE(_cluster->Started()) << _cluster->Error();
-    }
-
-    std::unique_ptr<testing_support::PostgresCluster> _cluster;
-};
+using PushFanOutTest = testing_support::PostgresTest;
 
 TEST_F(PushFanOutTest, AnAnnouncementWakesEveryProcessAndSurvivesALostConnection) {
     Listener sender(_cluster->Url());

@@ -11,7 +11,7 @@
 
 #include "server/database.h"
 #include "server/tree_store.h"
-#include "tests/support/postgres_cluster.h"
+#include "tests/support/postgres_test.h"
 
 namespace {
 
@@ -29,14 +29,11 @@ void PrintTo(const WriterCase& setup, std::ostream* out) {
     *out << setup.name;
 }
 
-class TreeWriterStores : public ::testing::Test {
+class TreeWriterStores : public testing_support::PostgresTest {
   protected:
     void SetUp() override {
-        if (!testing_support::PostgresCluster::Installed()) {
-            GTEST_SKIP() << "PostgreSQL is not installed (Debian's postgresql package)";
-        }
-        _cluster = std::make_unique<testing_support::PostgresCluster>();
-        ASSERT_TRUE(_cluster->Started()) << _cluster->Error();
+        PostgresTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         std::string error;
         ASSERT_TRUE(_holder.Open(_cluster->Url(), _log, &error)) << error;
         ASSERT_TRUE(_other.Open(_cluster->Url(), _log, &error)) << error;
@@ -59,7 +56,6 @@ class TreeWriterStores : public ::testing::Test {
         return false;
     }
 
-    std::unique_ptr<testing_support::PostgresCluster> _cluster;
     Logger _log{[](LogLevel, std::string_view) {}};
     TreeStore _holder;
     TreeStore _other;
