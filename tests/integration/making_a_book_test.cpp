@@ -16,7 +16,6 @@
 #include "platform/device/share_sheet.h"
 #include "platform/engine/application.h"
 #include "platform/engine/render/renderer.h"
-#include "platform/engine/render/screen_capture.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/thread_pool.h"
 #include "platform/engine/ui/text.h"
@@ -37,6 +36,7 @@
 #include "scenes/main_scene.h"
 #include "scenes/scene_lookup.h"
 #include "tests/integration/live_backend.h"
+#include "tests/integration/settled_frames.h"
 #include "tests/support/log_lines.h"
 
 namespace quillora {
@@ -73,24 +73,8 @@ class MakingABookTest : public testing_support::LiveBackend {
         engine::Renderer::Stop();
     }
 
-    // Frames in which the gallery's and the files' work lands in the next frame.
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            engine::ThreadPool::Instance().WaitUntilIdle();
-            engine::WebWorker::Instance().WaitUntilIdle(std::chrono::seconds(10));
-            scene.RunFrames(1);
-        }
-    }
-    // The screen as the user sees it, into the test folder to be looked at.
-    void Shot(const std::string& name) {
-        Frames(2);
-        const char* folder = std::getenv("QUILLORA_TEST_TMP");
-        const std::filesystem::path file =
-            std::filesystem::path(folder ? folder : ".") / "creation" / (name + ".png");
-        std::filesystem::create_directories(file.parent_path());
-        std::string error;
-        EXPECT_TRUE(engine::ScreenCapture::CaptureScreenshot(file, &error)) << error;
-    }
+    void Frames(int count) { testing_support::RunSettledFrames(scene, count); }
+    void Shot(const std::string& name) { testing_support::ShootScreen(scene, "creation", name); }
     void Tap(const std::string& path) {
         ASSERT_NE(FindControl(path), nullptr) << path;
         scenes::TapControl(path);

@@ -31,7 +31,6 @@
 #include "platform/engine/input/input_simulator.h"
 #include "platform/engine/preferences.h"
 #include "platform/engine/render/renderer.h"
-#include "platform/engine/render/screen_capture.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/settings.h"
@@ -58,6 +57,7 @@
 #include "scenes/main_scene.h"
 #include "scenes/scene_lookup.h"
 #include "tests/integration/live_backend.h"
+#include "tests/integration/settled_frames.h"
 #include "tests/integration/storage_proxy.h"
 #include "tests/support/book_bundle.h"
 #include "tests/support/media.h"
@@ -278,23 +278,8 @@ class OpeningASharedBookTest : public testing_support::LiveBackend {
         scenes::TapControl(path);
         Frames(kSettleFrames);
     }
-    // Frames in which work of other threads lands in the next frame.
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            engine::ThreadPool::Instance().WaitUntilIdle();
-            engine::WebWorker::Instance().WaitUntilIdle(std::chrono::seconds(10));
-            scene.RunFrames(1);
-        }
-    }
-    // The screen as the user sees it, into the test folder to be looked at.
-    void Shot(const std::string& name) {
-        Frames(2);
-        const char* folder = std::getenv("QUILLORA_TEST_TMP");
-        const fs::path file = fs::path(folder ? folder : ".") / "shared-book" / (name + ".png");
-        fs::create_directories(file.parent_path());
-        std::string error;
-        EXPECT_TRUE(engine::ScreenCapture::CaptureScreenshot(file, &error)) << error;
-    }
+    void Frames(int count) { testing_support::RunSettledFrames(scene, count); }
+    void Shot(const std::string& name) { testing_support::ShootScreen(scene, "shared-book", name); }
     Names FilesOnDevice() const {
         Names names;
         for (const auto& entry : fs::directory_iterator(AlbumData::AlbumDirectoryOf(albumId)))
