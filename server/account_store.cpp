@@ -12,29 +12,6 @@ CREATE TABLE IF NOT EXISTS accounts (
   display_name TEXT NOT NULL DEFAULT '',
   federated_id TEXT UNIQUE,
   disabled INTEGER NOT NULL DEFAULT 0,
-  created_at INTEGER NOT NULL,
-  last_login_at INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS refresh_tokens (
-  token_hash TEXT PRIMARY KEY,
-  local_id TEXT NOT NULL REFERENCES accounts(local_id) ON DELETE CASCADE,
-  auth_time INTEGER NOT NULL,
-  provider TEXT NOT NULL
-);
-CREATE INDEX IF NOT EXISTS refresh_tokens_by_account ON refresh_tokens(local_id);
-CREATE TABLE IF NOT EXISTS tokens_valid_since (
-  local_id TEXT PRIMARY KEY REFERENCES accounts(local_id) ON DELETE CASCADE,
-  seconds INTEGER NOT NULL
-);
-)",
-     R"(
-CREATE TABLE IF NOT EXISTS accounts (
-  local_id TEXT PRIMARY KEY,
-  email TEXT UNIQUE,
-  password_hash TEXT NOT NULL DEFAULT '',
-  display_name TEXT NOT NULL DEFAULT '',
-  federated_id TEXT UNIQUE,
-  disabled INTEGER NOT NULL DEFAULT 0,
   created_at BIGINT NOT NULL,
   last_login_at BIGINT NOT NULL
 );

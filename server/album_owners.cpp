@@ -9,12 +9,6 @@ CREATE TABLE IF NOT EXISTS album_owners (
   album_id TEXT PRIMARY KEY,
   uid TEXT NOT NULL
 );
-)",
-     R"(
-CREATE TABLE IF NOT EXISTS album_owners (
-  album_id TEXT PRIMARY KEY,
-  uid TEXT NOT NULL
-);
 )"},
 };
 

@@ -35,7 +35,8 @@ bool Migrate(Database& database, std::string_view store, std::span<const SchemaS
     if (version == known) return true;
     for (auto step = schema.begin() + version; step != schema.end(); ++step) {
         bool sqlite = database.Engine() == DatabaseEngine::Sqlite;
-        if (!database.Execute(sqlite ? step->sqlite : step->postgres)) return false;
+        if (!database.Execute(sqlite || !step->postgres ? step->sqlite : step->postgres))
+            return false;
     }
     auto record = database.Query(
         "INSERT INTO schema_versions (store, version) VALUES (?1, ?2) "

@@ -116,7 +116,9 @@ class Transaction {
 // tables is the number of steps taken, kept in the table "schema_versions".
 struct SchemaStep {
     const char* sqlite;
-    const char* postgres;
+    // Null where both engines take the same words (SQLite reads BIGINT as
+    // its INTEGER).
+    const char* postgres = nullptr;
 };
 
 // True for the addresses of PostgreSQL ("postgres://...", "postgresql://...");

@@ -15,19 +15,6 @@ constexpr SchemaStep kSchema[] = {
     {R"(
 CREATE TABLE IF NOT EXISTS stored_files (
   name TEXT PRIMARY KEY,
-  generation INTEGER NOT NULL,
-  content_type TEXT NOT NULL,
-  size INTEGER NOT NULL,
-  md5 TEXT NOT NULL,
-  created INTEGER NOT NULL,
-  updated INTEGER NOT NULL,
-  download_token TEXT NOT NULL,
-  blob TEXT NOT NULL
-);
-)",
-     R"(
-CREATE TABLE IF NOT EXISTS stored_files (
-  name TEXT PRIMARY KEY,
   generation BIGINT NOT NULL,
   content_type TEXT NOT NULL,
   size BIGINT NOT NULL,

@@ -14,17 +14,6 @@ CREATE TABLE IF NOT EXISTS short_links (
   title TEXT NOT NULL,
   description TEXT NOT NULL,
   image TEXT NOT NULL,
-  created INTEGER NOT NULL
-);
-)",
-     R"(
-CREATE TABLE IF NOT EXISTS short_links (
-  suffix TEXT PRIMARY KEY,
-  request_key TEXT NOT NULL UNIQUE,
-  link TEXT NOT NULL,
-  title TEXT NOT NULL,
-  description TEXT NOT NULL,
-  image TEXT NOT NULL,
   created BIGINT NOT NULL
 );
 )"},

@@ -5,11 +5,6 @@ namespace {
 
 constexpr SchemaStep kSchema[] = {
     {R"(
-CREATE TABLE IF NOT EXISTS sign_in_failures (email TEXT NOT NULL, at INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS sign_in_failures_by_email ON sign_in_failures(email, at);
-CREATE INDEX IF NOT EXISTS sign_in_failures_by_age ON sign_in_failures(at);
-)",
-     R"(
 CREATE TABLE IF NOT EXISTS sign_in_failures (email TEXT NOT NULL, at BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS sign_in_failures_by_email ON sign_in_failures(email, at);
 CREATE INDEX IF NOT EXISTS sign_in_failures_by_age ON sign_in_failures(at);

@@ -18,20 +18,6 @@ CREATE TABLE IF NOT EXISTS social_tokens (
   user_id TEXT NOT NULL,
   app_id TEXT NOT NULL,
   granted TEXT NOT NULL,
-  expires_at INTEGER NOT NULL
-);
-)",
-     R"(
-CREATE TABLE IF NOT EXISTS social_accounts (
-  key TEXT PRIMARY KEY,
-  name TEXT NOT NULL,
-  user_id TEXT NOT NULL UNIQUE
-);
-CREATE TABLE IF NOT EXISTS social_tokens (
-  token_hash TEXT PRIMARY KEY,
-  user_id TEXT NOT NULL,
-  app_id TEXT NOT NULL,
-  granted TEXT NOT NULL,
   expires_at BIGINT NOT NULL
 );
 )"},
