@@ -18,7 +18,7 @@ endfunction()
 # THREADS marks tests that run threads of their own (workers, servers, audio):
 # the thread sanitizer's run of CI builds and runs only those (label "threads").
 function(quillora_test name)
-  cmake_parse_arguments(ARG "THREADS" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS;SERIAL" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # The suppressions must be linked into each test executable to take effect.
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/tsan_suppressions.cpp
@@ -30,8 +30,14 @@ function(quillora_test name)
     set(labels LABELS threads)
     set_property(GLOBAL APPEND PROPERTY QUILLORA_THREADED_TESTS ${name})
   endif()
+  # SERIAL: tests that run whole phones (processes, rendering) would starve
+  # each other on a small machine; they run one at a time.
+  set(serial "")
+  if(ARG_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QUILLORA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp" ${labels})
+    PROPERTIES ENVIRONMENT "QUILLORA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp" ${labels} ${serial})
 endfunction()
 
 # Every subfolder with a CMakeLists.txt is a module; new ones join without

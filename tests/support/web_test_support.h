@@ -21,8 +21,9 @@
 
 namespace testing_support {
 
-// Generous: sanitizer builds on a busy machine are slow. It only stops a hang.
-inline constexpr std::chrono::seconds Patience{30};
+// Generous: sanitizer builds, and frames that draw the AR camera on one busy
+// core, are slow. It only stops a hang.
+inline constexpr std::chrono::seconds Patience{120};
 
 // Add routes through Routes() before Start().
 class LoopbackServer {
