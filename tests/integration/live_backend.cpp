@@ -5,6 +5,7 @@
 #include "platform/backend/database_reference.h"
 #include "platform/backend/services.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/web_request.h"
 #include "quillora/accounts/auth_manager.h"
 #include "quillora/core/firebase_initialize.h"
 
@@ -78,6 +79,16 @@ bool LiveBackend::RunUntil(const std::function<bool()>& condition) {
 
 int LiveBackend::ErrorCode(const backend::Exception* failure) {
     return static_cast<int>(quillora::AuthManager::TryGetErrorCode(failure));
+}
+
+std::vector<std::uint8_t> LiveBackend::Fetched(const std::string& url) {
+    auto request = engine::WebRequest::Get(url);
+    request.Send();
+    if (!WaitUntilDone(request)) return Bytes("(no end)");
+    if (request.Result() != engine::WebRequestResult::Success) {
+        return Bytes("(failed " + std::to_string(request.ResponseCode()) + ")");
+    }
+    return request.Data();
 }
 
 backend::DataSnapshot LiveBackend::ReadNode(const std::string& path) {

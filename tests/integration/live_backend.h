@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend/data_snapshot.h"
 #include "platform/backend/exception.h"
@@ -60,6 +62,9 @@ class LiveBackend : public ::testing::Test {
     // The node at `path` ("users/<id>") as the installed client reads it; a
     // failed read does not exist.
     static backend::DataSnapshot ReadNode(const std::string& path);
+    // The body served at `url` through the engine's web requests, or a note
+    // of what went wrong instead.
+    static std::vector<std::uint8_t> Fetched(const std::string& url);
 
     // A plain HTTP client of the service, which follows no redirect.
     httplib::Client Http() const;

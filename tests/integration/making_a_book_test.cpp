@@ -106,16 +106,6 @@ class MakingABookTest : public testing_support::LiveBackend {
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    static Bytes Fetched(const std::string& url) {
-        auto request = engine::WebRequest::Get(url);
-        request.Send();
-        if (!testing_support::WaitUntilDone(request)) return testing_support::Bytes("(no end)");
-        if (request.Result() != engine::WebRequestResult::Success) {
-            return testing_support::Bytes("(failed " + std::to_string(request.ResponseCode()) +
-                                          ")");
-        }
-        return request.Data();
-    }
 };
 
 TEST_F(MakingABookTest, TwelvePickedMemoriesArePublishedAndReadBackByteForByte) {

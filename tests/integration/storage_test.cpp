@@ -28,18 +28,6 @@ class StorageTest : public testing_support::LiveBackend {
         return path;
     }
 
-    // The body served at `url`, or a note of what went wrong instead.
-    static Bytes Fetched(const std::string& url) {
-        auto request = engine::WebRequest::Get(url);
-        request.Send();
-        if (!testing_support::WaitUntilDone(request)) return testing_support::Bytes("(no end)");
-        if (request.Result() != engine::WebRequestResult::Success) {
-            return testing_support::Bytes("(failed " + std::to_string(request.ResponseCode()) +
-                                          ")");
-        }
-        return request.Data();
-    }
-
     testing_support::TempDir files;
 };
 
