@@ -24,6 +24,9 @@ function(quillora_test name)
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/tsan_suppressions.cpp
                  ${PROJECT_SOURCE_DIR}/tests/support/lsan_suppressions.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gmock GTest::gtest_main)
+  # Test sources are compiled a few at a time: each one spends most of its
+  # compile on the same heavy headers (GoogleTest, JSON, the HTTP library).
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
   quillora_check_includes(${name})
   set(labels "")
   if(ARG_THREADS)

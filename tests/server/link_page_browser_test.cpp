@@ -10,6 +10,7 @@
 #include "protocol/percent_encoding.h"
 #include "server/preview_page.h"
 #include "tests/server/running_service.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
@@ -19,19 +20,16 @@ using testing_support::RunningService;
 
 const std::string kTitle = "<b>Ann</b> & Bo's \"trip\" <img src=x onerror=alert(1)>";
 
-std::string ReadFile(const std::string& name) {
-    std::ifstream in(std::string(QUILLORA_TEST_MEDIA_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+std::string MediaFile(const std::string& name) {
+    return testing_support::ReadFileText(std::string(QUILLORA_TEST_MEDIA_DIR) + "/" + name);
 }
 
 // An uploaded file's download address.
-std::string Upload(RunningService& service, const std::string& token, const std::string& name,
-                   const std::string& file, const std::string& type) {
+std::string UploadedUrl(RunningService& service, const std::string& token, const std::string& name,
+                        const std::string& file, const std::string& type) {
     auto reply = service.Http().Post("/v0/b/quillora/o?name=" + protocol::PercentEncode(name),
                                      httplib::Headers{{"Authorization", "Bearer " + token}},
-                                     ReadFile(file), type);
+                                     MediaFile(file), type);
     EXPECT_EQ(reply->status, 200) << reply->body;
     return service.Service().BaseUrl() + "/v0/b/quillora/o/" + protocol::PercentEncode(name) +
            "?alt=media&token=" + json::parse(reply->body)["downloadTokens"].get<std::string>();
@@ -43,9 +41,9 @@ std::string ShareAlbum(RunningService& service) {
     const std::string id = "-Nq1Album";
     json pages;
     const std::string photo =
-        Upload(service, ann.idToken, "albums/" + id + "/1.jpg", "page.jpg", "image/jpeg");
+        UploadedUrl(service, ann.idToken, "albums/" + id + "/1.jpg", "page.jpg", "image/jpeg");
     const std::string video =
-        Upload(service, ann.idToken, "albums/" + id + "/2.mp4", "landscape.mp4", "video/mp4");
+        UploadedUrl(service, ann.idToken, "albums/" + id + "/2.mp4", "landscape.mp4", "video/mp4");
     for (int page = 1; page <= 12; ++page) {
         pages["i" + std::to_string(page)] = page == 2
                                                 ? json{{"type", "video"}, {"url_media", video}}
@@ -53,8 +51,8 @@ std::string ShareAlbum(RunningService& service) {
     }
     json record = {{"pages", pages},
                    {"cover",
-                    {{"url_image", Upload(service, ann.idToken, "albums/" + id + "/0.jpg",
-                                          "cover.jpg", "image/jpeg")},
+                    {{"url_image", UploadedUrl(service, ann.idToken, "albums/" + id + "/0.jpg",
+                                               "cover.jpg", "image/jpeg")},
                      {"title", kTitle},
                      {"color", "white"}}},
                    {"creation_date", "24.12.2026"}};

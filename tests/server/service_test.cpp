@@ -5,13 +5,11 @@
 
 #include "server/service.h"
 #include "tests/server/running_service.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadFileText;
 
 TEST(Service, KeysAreOwnerOnlyFilesKeptOutOfTheLog) {
     testing_support::TempDir dir;
@@ -30,10 +28,10 @@ TEST(Service, KeysAreOwnerOnlyFilesKeptOutOfTheLog) {
         ASSERT_EQ(::stat((options.dataDir / name).c_str(), &info), 0) << name;
         EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
     }
-    std::string secret = ReadFile(options.dataDir / "secret");
+    std::string secret = ReadFileText(options.dataDir / "secret");
     EXPECT_GE(secret.size(), 43u);
-    EXPECT_EQ(service.ApiKey(), ReadFile(options.dataDir / "api-key"));
-    EXPECT_EQ(service.AdminKey(), ReadFile(options.dataDir / "admin-key"));
+    EXPECT_EQ(service.ApiKey(), ReadFileText(options.dataDir / "api-key"));
+    EXPECT_EQ(service.AdminKey(), ReadFileText(options.dataDir / "admin-key"));
     EXPECT_NE(service.ApiKey(), service.AdminKey());
 
     // A second service may not share the folder while the first runs.
@@ -49,7 +47,7 @@ TEST(Service, KeysAreOwnerOnlyFilesKeptOutOfTheLog) {
         for (const auto& key : keys) EXPECT_EQ(line.find(key), std::string::npos) << line;
     }
     EXPECT_TRUE(second.Start(&error)) << error;
-    EXPECT_EQ(second.AdminKey(), ReadFile(options.dataDir / "admin-key"));
+    EXPECT_EQ(second.AdminKey(), ReadFileText(options.dataDir / "admin-key"));
 }
 
 TEST(Service, ADatabaseAddressIsPostgresAndItsPasswordStaysOutOfTheError) {

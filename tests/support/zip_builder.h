@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_text.h"
+
 namespace testing_support {
 
 struct ZipItem {
@@ -34,11 +36,6 @@ inline void WriteZip(const std::filesystem::path& file, const std::vector<ZipIte
         ASSERT_GE(zip_file_add(zip, item.name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << item.name;
     }
     ASSERT_EQ(zip_close(zip), 0);  // reads the sources, which live until here
-}
-
-inline std::string ReadFileText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 }  // namespace testing_support

@@ -13,12 +13,16 @@
 
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
+#include "tests/support/file_text.h"
 #include "tests/support/temp_data_path.h"
 
 extern char** environ;
 
 namespace engine {
 namespace {
+
+using testing_support::ReadFileText;
+using testing_support::WriteFileText;
 
 constexpr const char* kChildVariable = "QUILLORA_PREFERENCES_CHILD";
 
@@ -48,17 +52,6 @@ int RunSecondProcess(const std::filesystem::path& folder) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
-}
-
-std::string ReadText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
 }
 
 class PreferencesTest : public ::testing::Test {
@@ -122,7 +115,7 @@ TEST_F(PreferencesTest, SaveWritesJsonAtomicallyIntoAMissingFolderAndLeavesNoTem
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         files.push_back(entry.path().filename().string());
     EXPECT_EQ(files, std::vector<std::string>{"preferences.json"});
-    EXPECT_EQ(nlohmann::json::parse(ReadText(folder / "preferences.json")),
+    EXPECT_EQ(nlohmann::json::parse(ReadFileText(folder / "preferences.json")),
               (nlohmann::json{{"FirstStart", 0}, {"Deeplink", "caf\xc3\xa9 \"x\""}}));
     EXPECT_TRUE(log.Entries().empty());
 }
@@ -131,7 +124,7 @@ TEST_F(PreferencesTest, CorruptFilesReadAsEmptyAndAreReplacedByTheNextSave) {
     const auto file = Preferences::FilePath();
     for (const std::string corrupt : {"{\"a\": 1", "[1, 2]", "", "\"text\"", "\xff\xfe\x00"}) {
         SCOPED_TRACE(corrupt);
-        WriteText(file, corrupt);
+        WriteFileText(file, corrupt);
         Preferences::Unload();
         log.Clear();
 
@@ -140,12 +133,12 @@ TEST_F(PreferencesTest, CorruptFilesReadAsEmptyAndAreReplacedByTheNextSave) {
                                                         " is corrupt; starting empty"});
         Preferences::SetInt("b", 2);
         ASSERT_TRUE(Preferences::Save());
-        EXPECT_EQ(nlohmann::json::parse(ReadText(file)), (nlohmann::json{{"b", 2}}));
+        EXPECT_EQ(nlohmann::json::parse(ReadFileText(file)), (nlohmann::json{{"b", 2}}));
     }
 }
 
 TEST_F(PreferencesTest, ValuesOfOtherKindsInTheFileAreDroppedOneByOne) {
-    WriteText(
+    WriteFileText(
         Preferences::FilePath(),
         R"({"int": 5, "text": "x", "min": -2147483648, "real": 1.5, "list": [1],)"
         R"( "flag": true, "big": 2147483648, "small": -2147483649, "huge": 18446744073709551615})");
@@ -163,7 +156,7 @@ TEST_F(PreferencesTest, ValuesOfOtherKindsInTheFileAreDroppedOneByOne) {
 
 TEST_F(PreferencesTest, AFailedSaveKeepsTheChangesForTheNextSave) {
     const auto blocked = data.Path() / "blocked";
-    WriteText(blocked, "a file where the data folder should be");
+    WriteFileText(blocked, "a file where the data folder should be");
     Application::SetPersistentDataPath(blocked);
     Preferences::Unload();
     Preferences::SetInt("a", 1);

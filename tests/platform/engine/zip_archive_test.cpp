@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/file_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace engine {
@@ -20,23 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using testing_support::ReadFileText;
+using testing_support::WriteFileText;
 
 struct Item {
     std::string name;
     std::optional<std::string> data;  // none for a folder
     bool stored = false;              // kept uncompressed, so a test can find and spoil it
 };
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 // Builds the archive with libzip's writer, in item order.
 void MakeZip(const fs::path& file, const std::vector<Item>& items) {
@@ -59,7 +51,7 @@ void MakeZip(const fs::path& file, const std::vector<Item>& items) {
 std::vector<std::uint8_t> ZipBytes(const fs::path& folder, const std::vector<Item>& items) {
     const fs::path file = folder / "built.zip";
     MakeZip(file, items);
-    const std::string text = ReadText(file);
+    const std::string text = ReadFileText(file);
     fs::remove(file);
     return {text.begin(), text.end()};
 }
@@ -114,8 +106,8 @@ TEST_F(ZipArchiveTest, EntriesComeInArchiveOrderAndFilesExtractWithTheirData) {
         for (std::size_t i : {1u, 2u, 3u}) {
             EXPECT_TRUE(archive.Extract(i, out / entries[i].name, error)) << error;
         }
-        EXPECT_EQ(ReadText(out / "album/0.jpg"), page);
-        EXPECT_EQ(ReadText(out / "album/1.mp4"), "abc");
+        EXPECT_EQ(ReadFileText(out / "album/0.jpg"), page);
+        EXPECT_EQ(ReadFileText(out / "album/1.mp4"), "abc");
         EXPECT_TRUE(fs::exists(out / "empty"));
         EXPECT_EQ(fs::file_size(out / "empty"), 0u);
         EXPECT_EQ(std::distance(fs::directory_iterator(out / "album"), {}), 2);
@@ -134,9 +126,9 @@ TEST_F(ZipArchiveTest, EntriesComeInArchiveOrderAndFilesExtractWithTheirData) {
 TEST_F(ZipArchiveTest, ExtractReplacesAnExistingFile) {
     ZipArchive archive;
     ASSERT_TRUE(archive.OpenBytes(ZipBytes(dir.Path(), {{"a.txt", "new"}}), error));
-    WriteText(dir.Path() / "a.txt", "old and longer");
+    WriteFileText(dir.Path() / "a.txt", "old and longer");
     ASSERT_TRUE(archive.Extract(0, dir.Path() / "a.txt", error)) << error;
-    EXPECT_EQ(ReadText(dir.Path() / "a.txt"), "new");
+    EXPECT_EQ(ReadFileText(dir.Path() / "a.txt"), "new");
 }
 
 TEST_F(ZipArchiveTest, ExtractStopsOnAMissingFolderAndCreatesNothing) {
@@ -157,11 +149,11 @@ TEST_F(ZipArchiveTest, ASpoiltEntryLeavesTheOldFileAndNoPartOfTheNewOne) {
     at[5000] = 'B';  // the checksum no longer holds
     ZipArchive archive;
     ASSERT_TRUE(archive.OpenBytes(std::move(bytes), error)) << error;
-    WriteText(dir.Path() / "a.txt", "old");
+    WriteFileText(dir.Path() / "a.txt", "old");
 
     EXPECT_FALSE(archive.Extract(0, dir.Path() / "a.txt", error));
     EXPECT_THAT(error, HasSubstr("CRC"));
-    EXPECT_EQ(ReadText(dir.Path() / "a.txt"), "old");
+    EXPECT_EQ(ReadFileText(dir.Path() / "a.txt"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1);
 }
 

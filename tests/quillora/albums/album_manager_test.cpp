@@ -11,6 +11,7 @@
 #include "platform/engine/debug.h"
 #include "protocol/database_keys.h"
 #include "quillora/core/signed_in_state.h"
+#include "tests/quillora/albums/album_as.h"
 #include "tests/support/backend/scripted_services.h"
 #include "tests/support/temp_data_path.h"
 #include "tests/support/test_scene.h"
@@ -21,13 +22,6 @@ namespace {
 using engine::LogEntry;
 using engine::LogLevel;
 using testing_support::RequestKind;
-
-std::shared_ptr<AlbumData> Album(const std::string& id,
-                                 AlbumData::UserType type = AlbumData::UserType::Viewer) {
-    auto album = std::make_shared<AlbumData>();
-    album->AddUser(id, type);
-    return album;
-}
 
 class AlbumManagerTest : public ::testing::Test {
   protected:
@@ -108,8 +102,8 @@ TEST_F(AlbumManagerTest, RefreshForNobodyNeverCallsBack) {
 }
 
 TEST_F(AlbumManagerTest, TemporarySlotMovesAsEachOperationSays) {
-    auto a = Album("a");
-    auto b = Album("b");
+    auto a = ViewedAlbum("a");
+    auto b = ViewedAlbum("b");
     manager->MoveAlbumToTempWithoutDeleting(a);
     manager->CopyAlbumTempToList();
     manager->MoveAlbumToTempWithoutDeleting(b);
@@ -146,14 +140,14 @@ TEST_F(AlbumManagerTest, TemporarySlotMovesAsEachOperationSays) {
 }
 
 TEST_F(AlbumManagerTest, AlbumTempToListLinksOnlyWhenSomeoneIsSignedIn) {
-    manager->MoveAlbumToTempWithoutDeleting(Album("a"));
+    manager->MoveAlbumToTempWithoutDeleting(ViewedAlbum("a"));
     manager->AlbumTempToList();
     scene.RunFrames(2);
     EXPECT_EQ(manager->AlbumsCount(), 1);
     EXPECT_TRUE(backend->Requests().empty());
 
     SignedInState::SetSignedIn("u1", "Ann", "ann@example.test");
-    manager->MoveAlbumToTempWithoutDeleting(Album("b", AlbumData::UserType::Creator));
+    manager->MoveAlbumToTempWithoutDeleting(CreatedAlbum("b"));
     manager->AlbumTempToList();
     scene.RunFrames(2);
     EXPECT_EQ(Ids(), (std::vector<std::string>{"a", "b"}));
@@ -161,7 +155,7 @@ TEST_F(AlbumManagerTest, AlbumTempToListLinksOnlyWhenSomeoneIsSignedIn) {
 }
 
 TEST_F(AlbumManagerTest, ReceivedAlbumIsLinkedAsViewerAtTheNextSignIn) {
-    manager->MoveAlbumToTempWithoutDeleting(Album("-Nshared"));
+    manager->MoveAlbumToTempWithoutDeleting(ViewedAlbum("-Nshared"));
     // Signed out, the link is refused by the database layer and the album still moves.
     manager->UploadAlbumDeeplinkToUser();
     EXPECT_EQ(manager->AlbumTemp(), nullptr);
@@ -172,7 +166,7 @@ TEST_F(AlbumManagerTest, ReceivedAlbumIsLinkedAsViewerAtTheNextSignIn) {
                   "|| string.IsNullOrEmpty(type)"});
 
     SignedInState::SetSignedIn("u1", "Ann", "ann@example.test");
-    manager->MoveAlbumToTempWithoutDeleting(Album("-Nother"));
+    manager->MoveAlbumToTempWithoutDeleting(ViewedAlbum("-Nother"));
     manager->UploadAlbumDeeplinkToUser();
     scene.RunFrames(3);
     EXPECT_EQ(Ids(), (std::vector<std::string>{"-Nshared", "-Nother"}));
@@ -195,7 +189,7 @@ TEST_F(AlbumManagerTest, ASignInReportLeavesTheCreatorsAlbumInTheMakingAlone) {
 
 TEST_F(AlbumManagerTest, SharedAlbumIsFetchedIntoAFreshViewerAlbum) {
     backend->SetTreeJson("albums/-Nfound", R"({"cover":{"title":"Found"},"deeplink":"d"})");
-    manager->MoveAlbumToTempWithoutDeleting(Album("-Nold"));
+    manager->MoveAlbumToTempWithoutDeleting(ViewedAlbum("-Nold"));
     std::vector<std::optional<bool>> found(2);
     manager->GetAlbumTempDeeplink("-Nfound", [&](bool f) { found[0] = f; });
     const auto fetched = manager->AlbumTemp();
@@ -215,7 +209,7 @@ TEST_F(AlbumManagerTest, SharedAlbumIsFetchedIntoAFreshViewerAlbum) {
 }
 
 TEST_F(AlbumManagerTest, UnsafeSharedIdIsRefusedBeforeAnyFolderOrRequest) {
-    manager->MoveAlbumToTempWithoutDeleting(Album("-Nold"));
+    manager->MoveAlbumToTempWithoutDeleting(ViewedAlbum("-Nold"));
     std::optional<bool> found;
     manager->GetAlbumTempDeeplink("../../etc", [&](bool f) { found = f; });
     EXPECT_EQ(found, false);
@@ -231,7 +225,7 @@ TEST_F(AlbumManagerTest, UnsafeSharedIdIsRefusedBeforeAnyFolderOrRequest) {
 }
 
 TEST_F(AlbumManagerTest, NewAlbumIsACreatorWithAFreshIdAndItsFolder) {
-    manager->MoveAlbumToTempWithoutDeleting(Album("-Nold"));
+    manager->MoveAlbumToTempWithoutDeleting(ViewedAlbum("-Nold"));
     const auto album = manager->MakeAlbumTemp();
     EXPECT_EQ(manager->AlbumTemp(), album);
     EXPECT_EQ(album->UserTypeStr(), "creator");
@@ -242,9 +236,9 @@ TEST_F(AlbumManagerTest, NewAlbumIsACreatorWithAFreshIdAndItsFolder) {
 }
 
 TEST_F(AlbumManagerTest, ClearingEmptiesRegistryAndSlotButKeepsTheFolders) {
-    manager->MoveAlbumToTempWithoutDeleting(Album("a"));
+    manager->MoveAlbumToTempWithoutDeleting(ViewedAlbum("a"));
     manager->CopyAlbumTempToList();
-    manager->MoveAlbumToTempWithoutDeleting(Album("b"));
+    manager->MoveAlbumToTempWithoutDeleting(ViewedAlbum("b"));
     manager->ClearAlbumList();
     EXPECT_TRUE(manager->Albums().empty());
     EXPECT_EQ(manager->AlbumTemp(), nullptr);
@@ -254,7 +248,7 @@ TEST_F(AlbumManagerTest, ClearingEmptiesRegistryAndSlotButKeepsTheFolders) {
 
 TEST_F(AlbumManagerTest, AlbumTempToUserLinksWithTheAlbumsOwnRole) {
     SignedInState::SetSignedIn("u1", "Ann", "ann@example.test");
-    manager->MoveAlbumToTempWithoutDeleting(Album("a"));
+    manager->MoveAlbumToTempWithoutDeleting(ViewedAlbum("a"));
     manager->AlbumTempToUser();
     scene.RunFrames(2);
     EXPECT_EQ(backend->TreeJson("users/u1/linked_albums"), R"({"a":"viewer"})");

@@ -15,6 +15,7 @@
 #include "platform/engine/number_format.h"
 #include "protocol/database_keys.h"
 #include "quillora/core/signed_in_state.h"
+#include "tests/quillora/albums/album_as.h"
 #include "tests/support/backend/scripted_services.h"
 #include "tests/support/temp_data_path.h"
 #include "tests/support/test_scene.h"
@@ -32,13 +33,6 @@ using PageType = AlbumData::PageType;
 
 LogEntry Error(std::string text) {
     return {LogLevel::Error, std::move(text)};
-}
-
-std::shared_ptr<AlbumData> Album(const std::string& id,
-                                 AlbumData::UserType type = AlbumData::UserType::Creator) {
-    auto album = std::make_shared<AlbumData>();
-    album->AddUser(id, type);
-    return album;
 }
 
 std::vector<std::string> Ids(const AlbumList& albums) {
@@ -94,7 +88,7 @@ class DatabaseManagerTest : public ::testing::Test {
 };
 
 TEST_F(DatabaseManagerTest, RecordTextHasTheFixedFormWithEveryValueEscaped) {
-    auto album = Album("a1");
+    auto album = CreatedAlbum("a1");
     album->AddPage("2", "https://files.test/2.mp4", PageType::Video)
         .AddPage("1", "https://files.test/1.jpg", PageType::Image)
         .MakeCover("Our \"Trip\" \\ caf\xc3\xa9\n", CoverColor::Black)
@@ -122,7 +116,7 @@ TEST_F(DatabaseManagerTest, RecordTextHasTheFixedFormWithEveryValueEscaped) {
 }
 
 TEST_F(DatabaseManagerTest, MissingPageIsLoggedOnceAndLeftOut) {
-    auto album = Album("a1");
+    auto album = CreatedAlbum("a1");
     for (int n = 1; n <= 12; ++n) {
         if (n != 5) album->AddPage(std::to_string(n), "u" + std::to_string(n), PageType::Image);
     }
@@ -137,7 +131,7 @@ TEST_F(DatabaseManagerTest, MissingPageIsLoggedOnceAndLeftOut) {
 TEST_F(DatabaseManagerTest, TwelvePagesWrittenAndReadBackAreTheSameAlbum) {
     backend->AnswerAutomatically(true);
     backend->SetTreeJson("albums/-Nalbum", R"({"min_app_version":"9","deeplink":"old"})");
-    auto album = Album("-Nalbum");
+    auto album = CreatedAlbum("-Nalbum");
     for (int n = 1; n <= 12; ++n) {
         album->AddPage(std::to_string(n), "https://files.test/" + std::to_string(n),
                        n % 2 ? PageType::Image : PageType::Video);
@@ -172,7 +166,7 @@ TEST_F(DatabaseManagerTest, TwelvePagesWrittenAndReadBackAreTheSameAlbum) {
     EXPECT_FALSE(
         nlohmann::json::parse(backend->TreeJson("albums/-Nalbum")).contains("min_app_version"));
 
-    auto read = Album("-Nalbum", AlbumData::UserType::Viewer);
+    auto read = ViewedAlbum("-Nalbum");
     std::optional<bool> found;
     DatabaseManager::GetAlbumData(read, [&](bool f) { found = f; });
     scene.RunUntil([&] { return found.has_value(); }, 10);
@@ -201,7 +195,7 @@ TEST_F(DatabaseManagerTest, FailedOrCancelledRecordWriteStillCallsBackAndLinks) 
             return std::nullopt;
         });
         bool called = false;
-        DatabaseManager::AddAlbumToDatabase(Album("-Nalbum"), [&] { called = true; });
+        DatabaseManager::AddAlbumToDatabase(CreatedAlbum("-Nalbum"), [&] { called = true; });
         scene.RunUntil([&] { return fresh->Requests().size() == 4; }, 10);
         EXPECT_TRUE(called);
         EXPECT_EQ(fresh->TreeJson("users/u1/linked_albums/-Nalbum"), R"("creator")");
@@ -257,13 +251,13 @@ TEST_F(DatabaseManagerTest, UnsafeIdsNeverReachARequest) {
     std::optional<bool> found;
     DatabaseManager::AddAlbumToUser("u1", "a1/../../users/u2", "creator");
     DatabaseManager::AddAlbumToUser("u1/linked_albums", "a1", "creator");
-    DatabaseManager::GetAlbumData(Album(".."), [&](bool f) { found = f; });
-    DatabaseManager::RemoveAlbum(Album("a\\b"));
+    DatabaseManager::GetAlbumData(CreatedAlbum(".."), [&](bool f) { found = f; });
+    DatabaseManager::RemoveAlbum(CreatedAlbum("a\\b"));
     bool calledBack = false;
-    DatabaseManager::AddAlbumToDatabase(Album("a.b"), [&] { calledBack = true; });
+    DatabaseManager::AddAlbumToDatabase(CreatedAlbum("a.b"), [&] { calledBack = true; });
     SignedInState::SetSignedOut();
     // Signed out, the user's path would collapse onto users/linked_albums.
-    DatabaseManager::RemoveAlbumFromUser(Album("a1"));
+    DatabaseManager::RemoveAlbumFromUser(CreatedAlbum("a1"));
     scene.RunFrames(2);
 
     EXPECT_EQ(scene.Log().Entries(),
@@ -285,13 +279,13 @@ TEST(DatabaseManagerWithoutBackendTest, EveryOperationLogsAndGivesItsFailureAnsw
     testing_support::TempDataPath data;
     SignedInState::SetSignedIn("u1", "Ann", "ann@example.test");
     std::vector<std::string> answers;
-    auto list = std::make_shared<AlbumList>(AlbumList{Album("a1")});
+    auto list = std::make_shared<AlbumList>(AlbumList{CreatedAlbum("a1")});
 
     EXPECT_EQ(DatabaseManager::CreatAlbumId(), "");
     DatabaseManager::UserAdd("u1");
-    DatabaseManager::AddAlbumToDatabase(Album("a1"), [&] { answers.push_back("written"); });
+    DatabaseManager::AddAlbumToDatabase(CreatedAlbum("a1"), [&] { answers.push_back("written"); });
     DatabaseManager::GetAlbumData(
-        Album("a1"), [&](bool found) { answers.push_back(found ? "found" : "not found"); });
+        CreatedAlbum("a1"), [&](bool found) { answers.push_back(found ? "found" : "not found"); });
     DatabaseManager::GetAllUserAlbums("u1", [&](const AlbumList& albums) {
         answers.push_back(std::to_string(albums.size()) + " listed");
     });
@@ -314,9 +308,9 @@ TEST_F(DatabaseManagerTest, LinksAndRecordsAreRemovedWhenTheyExist) {
     backend->AnswerAutomatically(true);
     backend->SetTreeJson("", R"({"users":{"u1":{"linked_albums":{"a1":"creator","a2":"viewer"}}},
                                  "albums":{"a1":{"deeplink":"d1"},"a2":{"deeplink":"d2"}}})");
-    DatabaseManager::RemoveAlbumFromUser(Album("a1"));
-    DatabaseManager::RemoveAlbum(Album("a1"));
-    DatabaseManager::RemoveAlbum(Album("a3"));
+    DatabaseManager::RemoveAlbumFromUser(CreatedAlbum("a1"));
+    DatabaseManager::RemoveAlbum(CreatedAlbum("a1"));
+    DatabaseManager::RemoveAlbum(CreatedAlbum("a3"));
     scene.RunFrames(2);
     EXPECT_EQ(
         backend->TreeJson(),
@@ -435,7 +429,7 @@ TEST_F(DatabaseManagerTest, AlbumWithoutReadableRecordIsNotFoundAndKeepsItsField
         fresh->AnswerAutomatically(true);
         fresh->SignInAs({"u1", "Ann", "ann@example.test", "password"});
         fresh->SetRule([&c](const ScriptedRequest&) { return c.answer; });
-        auto album = Album("-Nmissing", AlbumData::UserType::Viewer);
+        auto album = ViewedAlbum("-Nmissing");
         album->MakeCover("Kept", CoverColor::Black).AddCreationData("01/02/2026");
         album->deeplink = "kept";
         std::optional<bool> found;

@@ -19,7 +19,7 @@ struct SwipeCase {
     DraggedDirection raised;
 };
 
-class SwipDetectionTest : public testing::TestWithParam<SwipeCase> {};
+class SwipDetectionTest : public ::testing::TestWithParam<SwipeCase> {};
 
 // Drags over the swipe area, moving in one step so that only the distance
 // between press and release is measured.
@@ -39,11 +39,11 @@ TEST_P(SwipDetectionTest, RaisesTheDirectionOfEveryFinishedDrag) {
 
 INSTANTIATE_TEST_SUITE_P(
     Distances, SwipDetectionTest,
-    testing::Values(SwipeCase{{500, 900}, {450, 900}, DraggedDirection::None},     // exactly -50
-                    SwipeCase{{500, 900}, {449.5f, 900}, DraggedDirection::Left},  // -50.5
-                    SwipeCase{{500, 900}, {550, 900}, DraggedDirection::None},     // exactly +50
-                    SwipeCase{{500, 900}, {551, 1400}, DraggedDirection::Right},   // slanted
-                    SwipeCase{{500, 300}, {500, 1800}, DraggedDirection::None}));  // vertical
+    ::testing::Values(SwipeCase{{500, 900}, {450, 900}, DraggedDirection::None},     // exactly -50
+                      SwipeCase{{500, 900}, {449.5f, 900}, DraggedDirection::Left},  // -50.5
+                      SwipeCase{{500, 900}, {550, 900}, DraggedDirection::None},     // exactly +50
+                      SwipeCase{{500, 900}, {551, 1400}, DraggedDirection::Right},   // slanted
+                      SwipeCase{{500, 300}, {500, 1800}, DraggedDirection::None}));  // vertical
 
 }  // namespace
 }  // namespace quillora

@@ -10,11 +10,6 @@
 namespace engine::testing {
 namespace {
 
-constexpr Color kRed{1, 0, 0, 1};
-constexpr Color kGreen{0, 1, 0, 1};
-constexpr Color kBlue{0, 0, 1, 1};
-constexpr Color kGrey{0.5f, 0.5f, 0.5f, 1};
-
 // 2 x 2 texels, rows from the top: red green / blue white.
 Texture2D Checker() {
     auto texture = Texture2D::FromPixels(

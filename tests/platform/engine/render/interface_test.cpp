@@ -14,9 +14,6 @@
 namespace engine::testing {
 namespace {
 
-constexpr Color kRed{1, 0, 0, 1};
-constexpr Color kBlue{0, 0, 1, 1};
-
 // A 120 x 160 screen with a root canvas at scale 1, drawn over a camera's
 // dark blue unless the test removes it.
 class InterfaceTest : public RenderTest {

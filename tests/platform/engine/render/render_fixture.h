@@ -25,6 +25,11 @@ namespace engine::testing {
 
 using Rgba = std::array<int, 4>;
 
+inline constexpr Color kRed{1, 0, 0, 1};
+inline constexpr Color kGreen{0, 1, 0, 1};
+inline constexpr Color kBlue{0, 0, 1, 1};
+inline constexpr Color kGrey{0.5f, 0.5f, 0.5f, 1};
+
 class RenderTest : public ::testing::Test {
   protected:
     void SetUp() override {

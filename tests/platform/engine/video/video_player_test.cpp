@@ -19,7 +19,7 @@ struct Rgb {
     int r, g, b;
 };
 
-Rgb PixelAt(const Texture2D& texture, int x, int y) {  // y from the top
+Rgb RgbAt(const Texture2D& texture, int x, int y) {  // y from the top
     const auto pixels = texture.Pixels();
     const std::size_t at = (static_cast<std::size_t>(y) * texture.Width() + x) * 4;
     return {pixels[at], pixels[at + 1], pixels[at + 2]};
@@ -32,7 +32,7 @@ bool IsBlue(Rgb c) {
     return c.b > 200 && c.r < 60 && c.g < 60;
 }
 
-struct VideoPlayerTest : testing::Test {
+struct VideoPlayerTest : ::testing::Test {
     testing_support::TestScene scene;
     Object* page = scene.CreateObject("Page");
     VideoPlayer* player = page->AddComponent<VideoPlayer>();
@@ -67,8 +67,8 @@ TEST_F(VideoPlayerTest, PlaysOnTheAudioClockAndNotifiesTheEndOnce) {
     ASSERT_EQ(player->Width(), 160);
     ASSERT_EQ(player->Height(), 90);
     EXPECT_EQ(player->Frame(), 0);  // the first picture is there before playing
-    EXPECT_TRUE(IsRed(PixelAt(player->Texture(), 5, 5)));
-    EXPECT_TRUE(IsBlue(PixelAt(player->Texture(), 150, 80)));
+    EXPECT_TRUE(IsRed(RgbAt(player->Texture(), 5, 5)));
+    EXPECT_TRUE(IsBlue(RgbAt(player->Texture(), 150, 80)));
 
     speaker->Play();
     player->Play();
@@ -91,8 +91,8 @@ TEST_F(VideoPlayerTest, PortraitVideoIsTurnedUprightAndKeepsItsFrameTimes) {
     ASSERT_EQ(player->Width(), 90);
     ASSERT_EQ(player->Height(), 160);
     // The coded top-left corner is the top-right corner once turned clockwise.
-    EXPECT_TRUE(IsRed(PixelAt(player->Texture(), 85, 5)));
-    EXPECT_TRUE(IsBlue(PixelAt(player->Texture(), 5, 5)));
+    EXPECT_TRUE(IsRed(RgbAt(player->Texture(), 85, 5)));
+    EXPECT_TRUE(IsBlue(RgbAt(player->Texture(), 5, 5)));
 
     // Frames 0-14 come every 1/30 s, the rest every 1/10 s: frame 16 is due at 0.6 s.
     RunUntil([&] { return player->Frame() >= 16; });
@@ -101,7 +101,7 @@ TEST_F(VideoPlayerTest, PortraitVideoIsTurnedUprightAndKeepsItsFrameTimes) {
 
     player->SetFrame(0);  // rewinding shows the opening picture again
     RunUntil([&] { return player->Frame() == 0; });
-    EXPECT_TRUE(IsRed(PixelAt(player->Texture(), 85, 5)));
+    EXPECT_TRUE(IsRed(RgbAt(player->Texture(), 85, 5)));
 }
 
 TEST_F(VideoPlayerTest, LoopingStartsAgainAfterEachNotification) {
@@ -113,7 +113,7 @@ TEST_F(VideoPlayerTest, LoopingStartsAgainAfterEachNotification) {
 }
 
 class VideoPlayerErrorTest : public VideoPlayerTest,
-                             public testing::WithParamInterface<std::string> {};
+                             public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(VideoPlayerErrorTest, ABadFileGivesAnErrorStateAndALogLine) {
     const std::string path = MediaPath(GetParam());
@@ -133,7 +133,7 @@ TEST_P(VideoPlayerErrorTest, ABadFileGivesAnErrorStateAndALogLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, VideoPlayerErrorTest,
-                         testing::Values("missing.mp4", "truncated.mp4", "not_a_video.mp4"));
+                         ::testing::Values("missing.mp4", "truncated.mp4", "not_a_video.mp4"));
 
 }  // namespace
 }  // namespace engine
