@@ -8,6 +8,7 @@
 #include "platform/engine/web_request.h"
 #include "quillora/accounts/auth_manager.h"
 #include "quillora/core/firebase_initialize.h"
+#include "tests/support/patience.h"
 
 namespace testing_support {
 namespace {
@@ -112,7 +113,7 @@ server::Service& LiveBackend::StartAgain() {
 
 httplib::Client LiveBackend::Http() const {
     httplib::Client client("127.0.0.1", service.Port());
-    client.set_read_timeout(10, 0);
+    client.set_read_timeout(PatienceSeconds, 0);
     return client;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/engine/render/screen_capture.h"
 #include "platform/engine/thread_pool.h"
 #include "platform/engine/web_worker.h"
+#include "tests/support/patience.h"
 #include "tests/support/test_scene.h"
 
 namespace testing_support {
@@ -20,7 +21,7 @@ namespace testing_support {
 inline void RunSettledFrames(const TestScene& scene, int count) {
     for (int i = 0; i < count; ++i) {
         engine::ThreadPool::Instance().WaitUntilIdle();
-        engine::WebWorker::Instance().WaitUntilIdle(std::chrono::seconds(10));
+        engine::WebWorker::Instance().WaitUntilIdle(testing_support::Patience);
         scene.RunFrames(1);
     }
 }

@@ -1,4 +1,5 @@
 #include "tests/integration/storage_proxy.h"
+#include "tests/support/patience.h"
 
 #include <strings.h>
 
@@ -54,7 +55,7 @@ std::vector<std::string> StorageProxy::TakeDownloads() {
 void StorageProxy::Forward(const httplib::Request& request, httplib::Response& response) {
     httplib::Client service("127.0.0.1", _servicePort);
     service.set_url_encode(false);  // the target is passed on as it came
-    service.set_read_timeout(10, 0);
+    service.set_read_timeout(PatienceSeconds, 0);
     httplib::Request onward;
     onward.method = request.method;
     onward.path = request.target;

@@ -15,6 +15,7 @@
 #include "quillora/ui/infinite_scroll.h"
 #include "quillora/ui/ui_button.h"
 #include "tests/scenes/main_scene_fixture.h"
+#include "tests/support/patience.h"
 
 namespace quillora::scenes {
 namespace {
@@ -43,7 +44,7 @@ class SelectMemoryTest : public MainSceneTest {
     void Frames(int count) {
         for (int i = 0; i < count; ++i) {
             engine::ThreadPool::Instance().WaitUntilIdle();
-            engine::WebWorker::Instance().WaitUntilIdle(std::chrono::seconds(10));
+            engine::WebWorker::Instance().WaitUntilIdle(testing_support::Patience);
             scene.RunFrames(1);
         }
     }

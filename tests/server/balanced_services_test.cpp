@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "protocol/percent_encoding.h"
+#include "tests/support/patience.h"
 #include "tests/support/postgres_test.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,7 +22,7 @@ using testing_support::BalancedServices;
 
 std::unique_ptr<httplib::Client> Client(int port) {
     auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
-    client->set_read_timeout(30, 0);
+    client->set_read_timeout(testing_support::PatienceSeconds, 0);
     return client;
 }
 
@@ -180,7 +181,7 @@ TEST_F(Deployment, APushSentThroughOneProcessReachesAStreamOnTheOther) {
             return false;
         });
     });
-    ASSERT_EQ(opened.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_EQ(opened.get_future().wait_for(testing_support::Patience), std::future_status::ready);
     auto sent =
         sender->Post("/fcm.googleapis.com/v1/projects/quillora/messages:send",
                      {{"Authorization", "Bearer " + _services->AdminKey()}},
@@ -189,7 +190,7 @@ TEST_F(Deployment, APushSentThroughOneProcessReachesAStreamOnTheOther) {
     ASSERT_TRUE(sent);
     ASSERT_EQ(sent->status, 200) << sent->body;
     auto message = received.get_future();
-    ASSERT_EQ(message.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_EQ(message.wait_for(testing_support::Patience), std::future_status::ready);
     std::string stream = message.get();
     streaming.join();
     EXPECT_EQ(stream.find(": keep-alive"), std::string::npos) << stream;

@@ -10,6 +10,7 @@
 #include <httplib.h>
 
 #include "tests/support/child_process.h"
+#include "tests/support/patience.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST(CommandLine, ServePushAndEvents) {
     EXPECT_EQ(push.ReadLine().rfind("projects/quillora/messages/", 0), 0u);
     EXPECT_EQ(push.Wait(), 0);
     auto message = received.get_future();
-    ASSERT_EQ(message.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_EQ(message.wait_for(testing_support::Patience), std::future_status::ready);
     EXPECT_EQ(nlohmann::json::parse(message.get())["data"],
               nlohmann::json({{"albumid", "a1"}, {"n", "2"}}));
     reader.join();
@@ -89,7 +90,7 @@ TEST(CommandLine, WideNodesReadAndSigtermStopsDuringOne) {
     Child serve({"serve", "--data", data, "--port", "0"});
     int port = std::stoi(serve.ReadLine());
     httplib::Client client("127.0.0.1", port);
-    client.set_read_timeout(60, 0);
+    client.set_read_timeout(testing_support::PatienceSeconds, 0);
     std::ifstream keyFile(dir.Path() / "data" / "api-key");
     std::string apiKey;
     std::getline(keyFile, apiKey);

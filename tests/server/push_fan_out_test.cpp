@@ -6,6 +6,7 @@
 #include <condition_variable>
 
 #include "server/postgres_connection.h"
+#include "tests/support/patience.h"
 #include "tests/support/postgres_test.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct Listener {
     // True once it was woken `count` times in all (a generous bound, not a timing).
     bool WokenTimes(int count) {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, 30s, [&] { return wakes >= count; });
+        return changed.wait_for(lock, testing_support::Patience, [&] { return wakes >= count; });
     }
     std::vector<std::string> Lines() {
         std::lock_guard lock(mutex);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "tests/server/running_service.h"
+#include "tests/support/patience.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class StreamReader {
     void WaitOpen() { _open.get_future().wait(); }
     std::vector<json> Messages() {
         auto future = _messages.get_future();
-        EXPECT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_EQ(future.wait_for(testing_support::Patience), std::future_status::ready);
         return future.get();
     }
 

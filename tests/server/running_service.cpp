@@ -1,4 +1,5 @@
 #include "tests/server/running_service.h"
+#include "tests/support/patience.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ void RunningService::Start() {
     std::string error;
     if (!_service->Start(&error)) ADD_FAILURE() << "service did not start: " << error;
     _http = std::make_unique<httplib::Client>("127.0.0.1", _service->Port());
-    _http->set_read_timeout(10, 0);
+    _http->set_read_timeout(PatienceSeconds, 0);
 }
 
 void RunningService::Restart() {

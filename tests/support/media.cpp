@@ -6,13 +6,14 @@
 
 #include "platform/engine/video/video_player.h"
 #include "platform/engine/web_worker.h"
+#include "tests/support/patience.h"
 
 namespace testing_support {
 namespace {
 
 void Settle() {
     engine::VideoPlayer::WaitUntilDecoded();
-    engine::WebWorker::Instance().WaitUntilIdle(std::chrono::seconds(30));
+    engine::WebWorker::Instance().WaitUntilIdle(Patience);
 }
 
 }  // namespace

@@ -18,12 +18,9 @@
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/main_thread_queue.h"
 #include "platform/engine/web_request.h"
+#include "tests/support/patience.h"
 
 namespace testing_support {
-
-// Generous: sanitizer builds, and frames that draw the AR camera on one busy
-// core, are slow. It only stops a hang.
-inline constexpr std::chrono::seconds Patience{120};
 
 // Add routes through Routes() before Start().
 class LoopbackServer {

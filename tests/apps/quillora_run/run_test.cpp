@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "scenes/main_scene.h"
 #include "scenes/scene_lookup.h"
 #include "tests/apps/quillora_run/x_display.h"
+#include "tests/support/patience.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_scene.h"
 
@@ -44,7 +46,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A safety net against a hung child only; every wait ends on its line.
-constexpr int kPatienceMs = 120'000;
+constexpr int kPatienceMs =
+    static_cast<int>(std::chrono::milliseconds(testing_support::Patience).count());
 
 // A child process whose output (stdout and stderr) is read line by line.
 class Child {

@@ -11,6 +11,7 @@
 #include "quillora/library/my_library_grid.h"
 #include "quillora/library/view_delete_album.h"
 #include "tests/support/backend/scripted_services.h"
+#include "tests/support/patience.h"
 #include "tests/support/temp_data_path.h"
 #include "tests/support/test_scene.h"
 
@@ -75,7 +76,7 @@ class LibraryTest : public ::testing::Test {
     }
     void Frames(int count) {
         for (int i = 0; i < count; ++i) {
-            engine::WebWorker::Instance().WaitUntilIdle(std::chrono::seconds(10));
+            engine::WebWorker::Instance().WaitUntilIdle(testing_support::Patience);
             scene.RunFrames(1);
         }
     }

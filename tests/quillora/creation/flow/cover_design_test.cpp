@@ -13,6 +13,7 @@
 #include "quillora/creation/ui_gallery_thumbnails.h"
 #include "tests/quillora/creation/support/gallery_fixture.h"
 #include "tests/quillora/creation/support/picture_check.h"
+#include "tests/support/patience.h"
 
 namespace quillora {
 namespace {
@@ -70,7 +71,7 @@ class CoverDesignTest : public ::testing::Test, public testing::GalleryFixture {
 
     void Frames(int count) {
         for (int i = 0; i < count; ++i) {
-            engine::WebWorker::Instance().WaitUntilIdle(std::chrono::seconds(10));
+            engine::WebWorker::Instance().WaitUntilIdle(testing_support::Patience);
             Frame();
         }
     }

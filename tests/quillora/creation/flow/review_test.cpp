@@ -16,6 +16,7 @@
 #include "quillora/creation/ui_gallery_controller.h"
 #include "quillora/ui/loading_icon_image.h"
 #include "tests/quillora/creation/support/gallery_fixture.h"
+#include "tests/support/patience.h"
 
 namespace quillora {
 namespace {
@@ -81,7 +82,7 @@ class ReviewTest : public ::testing::Test, public testing::GalleryFixture {
     }
     void Frames(int count) {
         for (int i = 0; i < count; ++i) {
-            engine::WebWorker::Instance().WaitUntilIdle(std::chrono::seconds(10));
+            engine::WebWorker::Instance().WaitUntilIdle(testing_support::Patience);
             Frame();
         }
     }
