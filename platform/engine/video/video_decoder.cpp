@@ -13,6 +13,7 @@ extern "C" {
 #include <cstring>
 
 #include "platform/engine/audio/audio_output.h"
+#include "platform/engine/video/rgba_scaler.h"
 #include "platform/engine/video_probe.h"
 
 namespace engine::detail {
@@ -23,8 +24,6 @@ namespace {
 constexpr std::size_t kQueuedFrames = 3;
 // Pages are small; a phone's 4K video is scaled down on the worker.
 constexpr int kMaxSide = 1920;
-// What swscale may write past a picture's last pixel.
-constexpr std::size_t kScalerSlack = 64;
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -280,10 +279,6 @@ bool VideoDecoder::DecodeAll(Codecs& c) {
         c.lastPts = pts;
         if (pts + 1e-6 < c.dropBefore) return;
         if (!WaitForRoom()) return;
-        c.scaler = sws_getCachedContext(c.scaler, f->width, f->height,
-                                        static_cast<AVPixelFormat>(f->format), w, h,
-                                        AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!c.scaler) return;
         std::vector<std::uint8_t> buffer;
         {
             std::lock_guard lock(_mutex);
@@ -292,15 +287,8 @@ bool VideoDecoder::DecodeAll(Codecs& c) {
                 _spare.pop_back();
             }
         }
-        // swscale's vector code may write up to a vector past the last pixel
-        // (widths that are no multiple of its block), so the target has room
-        // for that and is cut to the picture after.
         std::vector<std::uint8_t>& scaled = c.rotation != 0 ? c.unrotated : buffer;
-        scaled.resize(bytes + kScalerSlack);
-        std::uint8_t* target = scaled.data();
-        int stride = w * 4;
-        sws_scale(c.scaler, f->data, f->linesize, 0, f->height, &target, &stride);
-        scaled.resize(bytes);
+        if (!ScaleToRgba(c.scaler, *f, w, h, scaled)) return;
         if (c.rotation != 0) {
             buffer.resize(bytes);
             Rotate(c.unrotated.data(), w, h, c.rotation, buffer.data());
@@ -375,6 +363,9 @@ bool VideoDecoder::DecodeAll(Codecs& c) {
                 _error = "no picture in the file";
                 return false;
             }
+            // A seek asked for while the decoder was drained restarts the
+            // file: this end belongs to the frames it threw away.
+            if (_seekTo) continue;
             _endOfFile = true;
             if (_audio) _audio->MarkEnded();
             _changed.notify_all();
