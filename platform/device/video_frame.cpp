@@ -8,6 +8,8 @@ extern "C" {
 
 #include <memory>
 
+#include "platform/engine/video/rgba_scaler.h"
+
 namespace device {
 namespace {
 
@@ -32,15 +34,11 @@ std::string Convert(Input& in, engine::PixelImage& image) {
         f.height > engine::MaxImageSide) {
         return "video frame size out of range";
     }
-    in.scaler = sws_getContext(f.width, f.height, static_cast<AVPixelFormat>(f.format), f.width,
-                               f.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!in.scaler) return "cannot convert the video's pixel format";
     image.width = f.width;
     image.height = f.height;
-    image.pixels.assign(std::size_t(f.width) * f.height * 4, 0);
-    std::uint8_t* planes[1] = {image.pixels.data()};
-    const int strides[1] = {f.width * 4};
-    sws_scale(in.scaler, f.data, f.linesize, 0, f.height, planes, strides);
+    if (!engine::ScaleToRgba(in.scaler, f, f.width, f.height, image.pixels)) {
+        return "cannot convert the video's pixel format";
+    }
     return "";
 }
 
