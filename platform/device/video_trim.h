@@ -1,9 +1,10 @@
 #pragma once
-// Trimming a gallery video for an album page: the first `maxSeconds` of it,
-// cut at the first keyframe at or after that time and copied without
-// re-encoding, so the page keeps the camera's quality, costs no encoder time
-// and always starts and ends on whole pictures. A shorter video is copied
-// whole. The display matrix travels with the video stream.
+// Trimming a gallery video for an album page: its first `maxSeconds`, one
+// picture track and one sound track, copied without re-encoding from the
+// start up to the cut (a copy may end in the middle of a group of pictures:
+// the last frames before the cut still decode from what came before). Only
+// what MP4 cannot carry is encoded again: PCM sound becomes AAC. A shorter
+// video is copied whole. The display matrix travels with the video stream.
 #include <filesystem>
 #include <functional>
 #include <string>
