@@ -18,13 +18,16 @@ root=$PWD
 mkdir -p build/fuzz/crashes
 for name in "${harnesses[@]}"; do
   work=$root/build/fuzz/work/$name
+  # Seeds the build makes (the video harnesses'), beside the corpus.
+  seeds=()
+  [ -d "$root/build/fuzz/fuzz/$name/seeds" ] && seeds=("$root/build/fuzz/fuzz/$name/seeds")
   logs=$root/build/fuzz/logs/$name
   mkdir -p "$work" "$logs"
   echo "== $name: $runs inputs on $jobs jobs"
   # Each job runs its share; together they make the requested count. libFuzzer
   # writes a log a job into the folder it runs in.
   (cd "$logs" && rm -f fuzz-*.log &&
-    "$root/build/fuzz/fuzz/$name/fuzz_$name" "$work" "$root/fuzz/$name/corpus" \
+    "$root/build/fuzz/fuzz/$name/fuzz_$name" "$work" "$root/fuzz/$name/corpus" "${seeds[@]}" \
       -runs=$((runs / jobs)) -jobs="$jobs" -workers="$jobs" -max_len=65536 -timeout=10 \
       -rss_limit_mb=2048 -artifact_prefix="$root/build/fuzz/crashes/$name-" \
       -print_final_stats=1 >/dev/null 2>&1) || echo "$name: stopped, see $logs"
