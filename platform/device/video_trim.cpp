@@ -20,6 +20,7 @@ namespace {
 // Sound that ends before the picture must not keep the copy reading a long
 // video: once the picture is this far past the cut, the copy ends.
 constexpr double kInterleaveSeconds = 1;
+constexpr AVRational kMicroseconds{1, AV_TIME_BASE};
 
 struct Files {
     AVFormatContext* input = nullptr;
@@ -61,7 +62,7 @@ std::int64_t Plus(std::int64_t a, std::int64_t b) {
 }
 
 std::int64_t Ticks(double seconds, AVRational base) {
-    return av_rescale_q(std::llround(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, base);
+    return av_rescale_q(std::llround(seconds * AV_TIME_BASE), kMicroseconds, base);
 }
 
 std::string AddCopy(const AVStream& in, AVFormatContext* output, Track& track) {
@@ -87,7 +88,7 @@ std::string AddTrack(Files& f, int index, double maxSeconds, Track& track) {
     const AVStream& in = *f.input->streams[index];
     const std::int64_t start = f.input->start_time == AV_NOPTS_VALUE ? 0 : f.input->start_time;
     track.input = index;
-    track.origin = av_rescale_q(start, AV_TIME_BASE_Q, in.time_base);
+    track.origin = av_rescale_q(start, kMicroseconds, in.time_base);
     track.cut = Plus(track.origin, Ticks(maxSeconds, in.time_base));
     track.late = Plus(track.cut, Ticks(kInterleaveSeconds, in.time_base));
     const AVCodecID codec = in.codecpar->codec_id;
@@ -98,7 +99,7 @@ std::string AddTrack(Files& f, int index, double maxSeconds, Track& track) {
         return std::string("MP4 cannot carry the video's ") + avcodec_get_name(codec);
     }
     track.encoder = std::make_unique<TrimSoundEncoder>();
-    return track.encoder->Open(in, f.output);
+    return track.encoder->Open(in, f.output, maxSeconds);
 }
 
 bool PastCut(const Track& track) {

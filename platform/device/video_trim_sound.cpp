@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace device {
@@ -37,7 +38,7 @@ TrimSoundEncoder::~TrimSoundEncoder() {
     avcodec_free_context(&_decoder);
 }
 
-std::string TrimSoundEncoder::Open(const AVStream& input, AVFormatContext* output) {
+std::string TrimSoundEncoder::Open(const AVStream& input, AVFormatContext* output, double seconds) {
     _input = &input;
     _output = output;
     const AVCodecParameters& in = *input.codecpar;
@@ -68,6 +69,7 @@ std::string TrimSoundEncoder::Open(const AVStream& input, AVFormatContext* outpu
         std::min(kAacChannelBitRate, kAacMaxBitsPerSample * _encoder->sample_rate) *
         _encoder->ch_layout.nb_channels;
     _encoder->time_base = {1, _encoder->sample_rate};
+    _endPts = std::llround(seconds * _encoder->sample_rate);
     if (output->oformat->flags & AVFMT_GLOBALHEADER) {
         _encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
@@ -115,15 +117,25 @@ std::string TrimSoundEncoder::Finish() {
     return Write(nullptr);
 }
 
-// Resamples `decoded` (null: what the resampler still holds) into the buffer.
+// Resamples `decoded` (null: what the resampler still holds) into the
+// buffer, no further than the end of the copy: one packet of a hostile file
+// can hold hours of sound at a rate of a few samples a second.
 std::string TrimSoundEncoder::Convert(const AVFrame* decoded) {
+    const std::int64_t wanted =
+        _endPts - std::max<std::int64_t>(_nextPts, 0) - av_audio_fifo_size(_buffered);
+    const int room = std::min<std::int64_t>(
+        wanted, swr_get_out_samples(_resampler, decoded ? decoded->nb_samples : 0));
+    if (room <= 0) return "";
     AVFrame* converted = av_frame_alloc();
     if (!converted) return "out of memory";
+    converted->nb_samples = room;
     converted->sample_rate = _encoder->sample_rate;
     converted->format = _encoder->sample_fmt;
     av_channel_layout_copy(&converted->ch_layout, &_encoder->ch_layout);
     std::string error;
-    if (int code = swr_convert_frame(_resampler, converted, decoded); code < 0) {
+    if (av_frame_get_buffer(converted, 0) < 0) {
+        error = "out of memory";
+    } else if (int code = swr_convert_frame(_resampler, converted, decoded); code < 0) {
         error = AvError("convert the sound", code);
     } else if (converted->nb_samples > 0 &&
                av_audio_fifo_write(_buffered, reinterpret_cast<void**>(converted->data),

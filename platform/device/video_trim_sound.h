@@ -23,8 +23,9 @@ class TrimSoundEncoder {
     TrimSoundEncoder(const TrimSoundEncoder&) = delete;
     TrimSoundEncoder& operator=(const TrimSoundEncoder&) = delete;
 
-    // Adds the AAC stream to `output` (before its header). "" or the reason.
-    std::string Open(const AVStream& input, AVFormatContext* output);
+    // Adds the AAC stream to `output` (before its header), to end at
+    // `seconds` from the start of the copy. "" or the reason.
+    std::string Open(const AVStream& input, AVFormatContext* output, double seconds);
     // A packet of the input stream, its times from the start of the copy.
     // A damaged packet is skipped; "" or the reason writing failed.
     std::string Add(const AVPacket& packet);
@@ -46,6 +47,7 @@ class TrimSoundEncoder {
     AVFrame* _frame = nullptr;
     AVPacket* _packet = nullptr;
     std::int64_t _nextPts = -1;  // in samples; known from the first decoded sound
+    std::int64_t _endPts = 0;
 };
 
 }  // namespace device

@@ -74,8 +74,12 @@ struct VideoDecoder::Codecs {
     double dropBefore = 0.0;
     double lastPts = -1.0;
     bool anyPicture = false;
+    AVChannelLayout soundLayout{};  // what the resampler takes
+    int soundFormat = -1;
+    int soundRate = 0;
 
     ~Codecs() {
+        av_channel_layout_uninit(&soundLayout);
         av_frame_free(&frame);
         av_packet_free(&packet);
         swr_free(&resampler);
@@ -83,6 +87,31 @@ struct VideoDecoder::Codecs {
         avcodec_free_context(&audio);
         avcodec_free_context(&video);
         avformat_close_input(&format);
+    }
+
+    // The resampler takes what the frames carry: a stream may change its
+    // channels, format or rate mid-file, and a resampler set up for other
+    // input reads planes the frame does not have.
+    bool ResampleFrom(const AVChannelLayout& layout, int format, int rate) {
+        if (resampler && format == soundFormat && rate == soundRate &&
+            av_channel_layout_compare(&layout, &soundLayout) == 0) {
+            return true;
+        }
+        swr_free(&resampler);
+        av_channel_layout_uninit(&soundLayout);
+        AVChannelLayout out;
+        av_channel_layout_default(&out, AudioOutput::Channels());
+        if (av_channel_layout_copy(&soundLayout, &layout) < 0 ||
+            swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_FLT,
+                                AudioOutput::OutputSampleRate(), &soundLayout,
+                                static_cast<AVSampleFormat>(format), rate, 0, nullptr) < 0 ||
+            swr_init(resampler) < 0) {
+            swr_free(&resampler);
+            return false;
+        }
+        soundFormat = format;
+        soundRate = rate;
+        return true;
     }
 
     double Seconds(const AVFrame* f, int stream) const {
@@ -231,16 +260,10 @@ bool VideoDecoder::Open(Codecs& c, std::string& error) {
     if (c.audioStream >= 0 && audioCodec) {
         c.audio = avcodec_alloc_context3(audioCodec);
         avcodec_parameters_to_context(c.audio, c.format->streams[c.audioStream]->codecpar);
-        AVChannelLayout outLayout;
-        av_channel_layout_default(&outLayout, AudioOutput::Channels());
         if (avcodec_open2(c.audio, audioCodec, nullptr) < 0 ||
-            swr_alloc_set_opts2(&c.resampler, &outLayout, AV_SAMPLE_FMT_FLT,
-                                AudioOutput::OutputSampleRate(), &c.audio->ch_layout,
-                                c.audio->sample_fmt, c.audio->sample_rate, 0, nullptr) < 0 ||
-            swr_init(c.resampler) < 0) {
+            !c.ResampleFrom(c.audio->ch_layout, c.audio->sample_fmt, c.audio->sample_rate)) {
             // A sound track we cannot read leaves a silent video, not none.
             avcodec_free_context(&c.audio);
-            swr_free(&c.resampler);
             c.audioStream = -1;
         }
     } else {
@@ -302,6 +325,7 @@ bool VideoDecoder::DecodeAll(Codecs& c) {
     };
 
     auto queueSound = [&](AVFrame* f) {
+        if (!c.ResampleFrom(f->ch_layout, f->format, f->sample_rate)) return;
         const int room = swr_get_out_samples(c.resampler, f->nb_samples);
         if (room <= 0) return;
         c.sound.resize(static_cast<std::size_t>(room) * AudioOutput::Channels());
@@ -346,7 +370,7 @@ bool VideoDecoder::DecodeAll(Codecs& c) {
                 avcodec_flush_buffers(c.video);
                 if (c.audio) {
                     avcodec_flush_buffers(c.audio);
-                    swr_init(c.resampler);
+                    if (c.resampler) swr_init(c.resampler);
                 }
                 c.dropBefore = seconds;
                 c.lastPts = seconds - 1.0 / 30;

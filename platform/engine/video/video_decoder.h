@@ -79,7 +79,6 @@ class VideoDecoder {
     std::vector<std::vector<std::uint8_t>> _spare;
     bool _endOfFile = false;
     std::optional<double> _seekTo;
-    std::uint64_t _seekGeneration = 0;
     bool _stopping = false;
     std::thread _thread;
 };
