@@ -152,7 +152,7 @@ std::string Copy(Files& f, Track& video, Track* sound, double maxSeconds,
             error = Keep(f, video, true);
             if (pts != AV_NOPTS_VALUE && total > 0 && !PastCut(video)) {
                 const double seconds = double(Plus(pts, -video.origin)) * av_q2d(base);
-                report(std::clamp(static_cast<int>(seconds / total * 100), 0, 99));
+                report(static_cast<int>(std::clamp(seconds / total * 100, 0.0, 99.0)));
             }
         } else if (sound && index == sound->input) {
             error = Keep(f, *sound, false);
