@@ -21,7 +21,7 @@ constexpr std::array kAacRates = {96000, 88200, 64000, 48000, 44100, 32000, 2400
 constexpr std::int64_t kAacChannelBitRate = 64000;
 constexpr std::int64_t kAacMaxBitsPerSample = 6;
 
-std::string AvError(const std::string& what, int code) {
+std::string CodecError(const std::string& what, int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return what + ": " + text;
@@ -52,13 +52,13 @@ std::string TrimSoundEncoder::Open(const AVStream& input, AVFormatContext* outpu
     _packet = av_packet_alloc();
     if (!_decoder || !_encoder || !_frame || !_packet) return "out of memory";
     if (int code = avcodec_parameters_to_context(_decoder, &in); code < 0) {
-        return AvError("read the sound's format", code);
+        return CodecError("read the sound's format", code);
     }
     if (_decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
         av_channel_layout_default(&_decoder->ch_layout, _decoder->ch_layout.nb_channels);
     }
     if (int code = avcodec_open2(_decoder, decoder, nullptr); code < 0) {
-        return AvError("start the sound's decoder", code);
+        return CodecError("start the sound's decoder", code);
     }
     const bool aacRate =
         std::find(kAacRates.begin(), kAacRates.end(), in.sample_rate) != kAacRates.end();
@@ -74,7 +74,7 @@ std::string TrimSoundEncoder::Open(const AVStream& input, AVFormatContext* outpu
         _encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
     if (int code = avcodec_open2(_encoder, encoder, nullptr); code < 0) {
-        return AvError("start the AAC encoder", code);
+        return CodecError("start the AAC encoder", code);
     }
     if (swr_alloc_set_opts2(&_resampler, &_encoder->ch_layout, _encoder->sample_fmt,
                             _encoder->sample_rate, &_decoder->ch_layout, _decoder->sample_fmt,
@@ -87,7 +87,7 @@ std::string TrimSoundEncoder::Open(const AVStream& input, AVFormatContext* outpu
     _stream = avformat_new_stream(output, nullptr);
     if (!_buffered || !_stream) return "out of memory";
     if (int code = avcodec_parameters_from_context(_stream->codecpar, _encoder); code < 0) {
-        return AvError("copy the sound's format", code);
+        return CodecError("copy the sound's format", code);
     }
     _stream->time_base = _encoder->time_base;
     return "";
@@ -136,7 +136,7 @@ std::string TrimSoundEncoder::Convert(const AVFrame* decoded) {
     if (av_frame_get_buffer(converted, 0) < 0) {
         error = "out of memory";
     } else if (int code = swr_convert_frame(_resampler, converted, decoded); code < 0) {
-        error = AvError("convert the sound", code);
+        error = CodecError("convert the sound", code);
     } else if (converted->nb_samples > 0 &&
                av_audio_fifo_write(_buffered, reinterpret_cast<void**>(converted->data),
                                    converted->nb_samples) < converted->nb_samples) {
@@ -173,13 +173,13 @@ std::string TrimSoundEncoder::EncodeBuffered(int minimum) {
 // Sends `frame` (null: the end) to the encoder and writes what comes out.
 std::string TrimSoundEncoder::Write(const AVFrame* frame) {
     if (int code = avcodec_send_frame(_encoder, frame); code < 0) {
-        return AvError("encode the sound", code);
+        return CodecError("encode the sound", code);
     }
     while (avcodec_receive_packet(_encoder, _packet) >= 0) {
         av_packet_rescale_ts(_packet, _encoder->time_base, _stream->time_base);
         _packet->stream_index = _stream->index;
         if (int code = av_interleaved_write_frame(_output, _packet); code < 0) {
-            return AvError("write the sound", code);
+            return CodecError("write the sound", code);
         }
     }
     return "";
