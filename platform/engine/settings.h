@@ -35,7 +35,7 @@ struct BackendSettings {
 struct BundleBudgets {
     long long nodes = 10000;  // object templates, shared children counted each time
     long long meshes = 2000;
-    long long vertices = 2000000;
+    long long vertices = 4000000;  // vertex and index entries read
     long long textures = 64;
     long long decodedPixels = 32ll << 20;  // 128 MB of RGBA
 };
