@@ -68,20 +68,21 @@ bool GlbJson(std::span<const std::uint8_t> glb, std::string_view& json, std::str
 // Counts what a model builds against the settings' budgets.
 class Budget {
   public:
-    explicit Budget(std::string& error) : _left(Settings::Current().bundleBudgets), _error(error) {}
+    explicit Budget(std::string& error)
+        : _total(Settings::Current().bundleBudgets), _left(_total), _error(error) {}
 
     bool Take(long long BundleBudgets::*budget, long long amount, const char* name) {
         auto& left = _left.*budget;
-        if (amount <= left) {
+        if (amount >= 0 && amount <= left) {
             left -= amount;
             return true;
         }
-        _error = std::string("over the ") + name + " budget of " +
-                 std::to_string(Settings::Current().bundleBudgets.*budget);
+        _error = std::string("over the ") + name + " budget of " + std::to_string(_total.*budget);
         return false;
     }
 
   private:
+    const BundleBudgets _total;
     BundleBudgets _left;
     std::string& _error;
 };
