@@ -248,7 +248,7 @@ LinkDelivery SendLink(const fs::path& dataDir, const std::string& link,
     // write, that may be another user's program.
     if (!PeerIsThisUser(fd)) {
         ::close(fd);
-        return {LinkDelivery::Outcome::NoApp,
+        return {LinkDelivery::Outcome::Refused,
                 "the socket there is not this user's; the link was not sent"};
     }
     const auto deadline = Clock::now() + patience;

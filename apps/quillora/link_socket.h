@@ -62,8 +62,8 @@ struct LinkDelivery {
     std::string text;  // the refusal, or why no app answered
 };
 
-// Hands `link` to the app running on `dataDir`, if this user's app listens
-// there, waiting at most `patience` for the whole exchange.
+// Hands `link` to the app running on `dataDir`, waiting at most `patience`
+// for the whole exchange. A listener of another user is refused unsent.
 LinkDelivery SendLink(const std::filesystem::path& dataDir, const std::string& link,
                       std::chrono::milliseconds patience = kLinkExchangePatience);
 

@@ -198,7 +198,7 @@ TEST_F(LinkSocketTest, OpenSendsNothingToAnotherUsersListener) {
     ASSERT_EQ(::read(ready[0], &listening, 1), 1);
     ASSERT_EQ(listening, 'y');
     const auto delivery = SendLink(_dir.Path(), "secret-link");
-    EXPECT_EQ(delivery.outcome, LinkDelivery::Outcome::NoApp);
+    EXPECT_EQ(delivery.outcome, LinkDelivery::Outcome::Refused);
     EXPECT_EQ(delivery.text, "the socket there is not this user's; the link was not sent");
     ::close(hold[1]);
     int status = 0;
