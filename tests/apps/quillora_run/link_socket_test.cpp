@@ -1,5 +1,6 @@
 #include "apps/quillora/link_socket.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "tests/support/patience.h"
@@ -53,26 +53,35 @@ TEST(RefuseForeignLinkTest, TakesOurLinksOnly) {
               "https://quillora.app/album or http://127.0.0.1:4000/l)");
 }
 
-// A socket bound at `path` (short enough for an address), not yet listening.
-int BoundSocket(const std::filesystem::path& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0)
-        << std::strerror(errno);
-    return fd;
-}
+// A socket at `path`, however deep: reached through its folder's descriptor,
+// as the app does.
+class TestSocket {
+  public:
+    explicit TestSocket(const std::filesystem::path& path)
+        : _folder(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+        _address.sun_family = AF_UNIX;
+        const std::string text =
+            "/proc/self/fd/" + std::to_string(_folder) + "/" + path.filename().string();
+        std::strncpy(_address.sun_path, text.c_str(), sizeof(_address.sun_path) - 1);
+    }
+    ~TestSocket() {
+        ::close(fd);
+        ::close(_folder);
+    }
+    TestSocket(const TestSocket&) = delete;
+    TestSocket& operator=(const TestSocket&) = delete;
 
-int ConnectTo(const std::filesystem::path& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    bool Bind() { return ::bind(fd, Address(), sizeof(_address)) == 0; }
+    bool Connect() { return ::connect(fd, Address(), sizeof(_address)) == 0; }
+
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0)
-        << std::strerror(errno);
-    return fd;
-}
+
+  private:
+    const sockaddr* Address() const { return reinterpret_cast<const sockaddr*>(&_address); }
+
+    int _folder;
+    sockaddr_un _address{};
+};
 
 class LinkSocketTest : public testing::Test {
   protected:
@@ -140,7 +149,9 @@ TEST_F(LinkSocketTest, AClientTricklingBytesIsCutOffAtTheDeadlineOfTheWholeLine)
     using namespace std::chrono_literals;
     LinkSocketServer server(Handler(), 1s);
     ASSERT_FALSE(server.Listen(_dir.Path()));
-    const int trickler = ConnectTo(LinkSocketPath(_dir.Path()));
+    TestSocket socket(LinkSocketPath(_dir.Path()));
+    ASSERT_TRUE(socket.Connect()) << std::strerror(errno);
+    const int trickler = socket.fd;
     // A byte far more often than the deadline, never a newline.
     std::string answer;
     const auto giveUp = std::chrono::steady_clock::now() + testing_support::Patience;
@@ -154,7 +165,6 @@ TEST_F(LinkSocketTest, AClientTricklingBytesIsCutOffAtTheDeadlineOfTheWholeLine)
             answer.append(buffer, static_cast<std::size_t>(n));
         }
     }
-    ::close(trickler);
     EXPECT_EQ(answer, "refused: no link came\n");
     EXPECT_EQ(SendLink(_dir.Path(), "next").outcome, LinkDelivery::Outcome::Taken);
     EXPECT_EQ(Received(), std::vector<std::string>{"next"});
@@ -164,12 +174,12 @@ TEST_F(LinkSocketTest, OpenGivesUpOnAListenerThatNeverAnswers) {
     using namespace std::chrono_literals;
     const auto path = LinkSocketPath(_dir.Path());
     std::filesystem::create_directories(path.parent_path());
-    const int listener = BoundSocket(path);
-    ASSERT_EQ(::listen(listener, 1), 0);
+    TestSocket listener(path);
+    ASSERT_TRUE(listener.Bind()) << std::strerror(errno);
+    ASSERT_EQ(::listen(listener.fd, 1), 0);
     const auto delivery = SendLink(_dir.Path(), "link", 200ms);
     EXPECT_EQ(delivery.outcome, LinkDelivery::Outcome::NoApp);
     EXPECT_EQ(delivery.text, "the app did not answer");
-    ::close(listener);
 }
 
 TEST_F(LinkSocketTest, OpenSendsNothingToAnotherUsersListener) {
@@ -179,15 +189,15 @@ TEST_F(LinkSocketTest, OpenSendsNothingToAnotherUsersListener) {
     int ready[2], hold[2];
     ASSERT_EQ(::pipe(ready), 0);
     ASSERT_EQ(::pipe(hold), 0);
-    const int listener = BoundSocket(path);
-    ::chmod(path.c_str(), 0777);
+    TestSocket listener(path);
+    ASSERT_TRUE(listener.Bind()) << std::strerror(errno);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Listens as nobody, keeps whatever it is sent unread, and ends when
         // the test closes its pipe.
         ::close(hold[1]);
-        const bool listening = ::setuid(65534) == 0 && ::listen(listener, 1) == 0;
+        const bool listening = ::setuid(65534) == 0 && ::listen(listener.fd, 1) == 0;
         (void)!::write(ready[1], listening ? "y" : "n", 1);
         char end;
         (void)!::read(hold[0], &end, 1);
@@ -203,7 +213,7 @@ TEST_F(LinkSocketTest, OpenSendsNothingToAnotherUsersListener) {
     ::close(hold[1]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    for (const int fd : {listener, ready[0], ready[1]}) ::close(fd);
+    for (const int fd : {ready[0], ready[1]}) ::close(fd);
 }
 
 }  // namespace
