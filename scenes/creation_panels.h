@@ -64,11 +64,13 @@ struct CompleteScreen {
     UIView* view;
     ViewComplete* complete;
     UIButton* back;
+    UIButton* replacePage;
 };
 
 // "Complete": showing it uploads and publishes the album ("Progress"), then
 // shows "AllDone" and frees "Share" and "Back"; hiding it hands the album to
-// the user's list.
+// the user's list. A failure shows "Failed" with "TryAgain", or with
+// "ReplacePage" when a page file is missing.
 CompleteScreen BuildComplete(engine::Object* root);
 
 // "ShareAlbum": the invitation with "Share" (shares the temporary album and

@@ -48,7 +48,7 @@ void AlbumManager::MoveAlbumToTempWithoutDeleting(std::shared_ptr<AlbumData> alb
 
 void AlbumManager::AlbumTempToList() {
     if (!_albumTemp) return;
-    if (SignedInState::IsRecentLogin()) {
+    if (SignedInState::IsRecentLogin() && !_albumTemp->unpublished) {
         DatabaseManager::AddAlbumToUser(SignedInState::UserId(), _albumTemp->Id(),
                                         _albumTemp->UserTypeStr());
     }

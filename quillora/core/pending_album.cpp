@@ -6,12 +6,40 @@
 #include "quillora/core/local_saver.h"
 
 namespace quillora {
+namespace {
+
+// Main thread only, as the scene is.
+bool held = false;
+bool restartAsked = false;
+
+void RestartScene() {
+    engine::SceneManager::LoadScene(engine::SceneManager::ActiveScene().Name());
+}
+
+}  // namespace
 
 bool OpenAlbumAtNextStart(const std::string& albumId) {
     if (!IsSafeAlbumId(albumId)) return false;
     LocalSaver::SetString(LocalSaver::SaverVar::Deeplink, albumId);
-    engine::SceneManager::LoadScene(engine::SceneManager::ActiveScene().Name());
+    if (held) {
+        restartAsked = true;
+    } else {
+        RestartScene();
+    }
     return true;
+}
+
+void HoldAlbumOpening() {
+    held = true;
+}
+
+void ReleaseAlbumOpening() {
+    if (!held) return;
+    held = false;
+    if (restartAsked) {
+        restartAsked = false;
+        RestartScene();
+    }
 }
 
 }  // namespace quillora
