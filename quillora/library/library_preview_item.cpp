@@ -82,6 +82,11 @@ void LibraryPreviewItem::AlbumDelete() {
     if (auto* grid = _gridManger.Lock()) grid->AlbumDelete(_albumData, this);
 }
 
+void LibraryPreviewItem::Delete() {
+    ClearData();
+    if (auto* grid = _gridManger.Lock()) grid->Arrange();
+}
+
 // Both pictures go: a custom cover's texture is the tile's as much as the cover's.
 void LibraryPreviewItem::ClearData() {
     DestroyTexture(_rawImage.Lock());

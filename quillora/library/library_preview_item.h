@@ -33,7 +33,8 @@ class LibraryPreviewItem : public engine::Behaviour {
     void AlbumShare();
     void AlbumDelete();
     void ClearData();
-    void Delete() { ClearData(); }
+    // Gone from the grid, which closes the gap.
+    void Delete();
 
     const std::shared_ptr<AlbumData>& Album() const { return _albumData; }
     const Parts& GetParts() const { return _parts; }

@@ -16,6 +16,11 @@ void MyLibraryGrid::OnShow() {
         tile->UpdateData(this, album);
         _items.emplace_back(tile);
     }
+    Arrange();
+}
+
+void MyLibraryGrid::Arrange() {
+    if (auto* content = _content.Lock(); content && _layout) _layout(content, Items());
 }
 
 // Weak references: a tile deleted through the confirmation is released once.
