@@ -61,7 +61,7 @@ void AlbumManager::CopyAlbumTempToList() {
 }
 
 void AlbumManager::DeleteAlbumTemp() {
-    if (!_albumTemp || Find(_albumTemp->Id()) == _albums.end()) return;
+    if (!_albumTemp) return;
     Remove(_albumTemp->Id());
     _albumTemp.reset();
 }

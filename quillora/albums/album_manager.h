@@ -42,8 +42,8 @@ class AlbumManager : public engine::Behaviour {
     void AlbumTempToList();
     // Stores the temporary album in the registry; the slot keeps it.
     void CopyAlbumTempToList();
-    // Removes the temporary album from the registry and empties the slot; an
-    // album that is not in the registry stays in the slot.
+    // Removes the temporary album from the registry, when it is there, and
+    // empties the slot.
     void DeleteAlbumTemp();
     // Links a pending received (viewer) temporary album to the signed-in user
     // as a viewer and stores it in the registry; a creator album in the slot

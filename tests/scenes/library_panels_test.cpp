@@ -105,5 +105,18 @@ TEST_F(LibraryPanelsTest, EveryBookIsWithinTheScrolledContentAndADeleteClosesThe
     EXPECT_LT(content->SizeDelta().y, height) << "a row fewer";
 }
 
+TEST_F(LibraryPanelsTest, ADeletedReceivedBookStaysDeletedAtTheNextSignInReport) {
+    StartSignedIn();
+    Tap("Menu/Library");
+    Tap("Library/Books/Content/Tile/Delete");
+    Tap("DeleteAlbum/Yes");
+    EXPECT_EQ(backend->TreeJson("users/u1/linked_albums/trip"), "null");
+    // What every sign-in report does with a received book in the slot.
+    AlbumManager::Instance()->UploadAlbumDeeplinkToUser();
+    scene.RunFrames(kSettleFrames);
+    EXPECT_EQ(backend->TreeJson("users/u1/linked_albums/trip"), "null");
+    EXPECT_EQ(AlbumManager::Instance()->AlbumsCount(), 0);
+}
+
 }  // namespace
 }  // namespace quillora::scenes
