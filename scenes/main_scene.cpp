@@ -104,8 +104,9 @@ void BuildCreation(engine::Object* root) {
 }
 
 // The menu's "My books" opens the library; a tile's Share opens the share
-// panel over it for the tile's album, which the grid has made the temporary one.
-void BuildLibraryScreens(engine::Object* root) {
+// panel over it for the tile's album, which the grid has made the temporary
+// one, and its View the book's download screen.
+ViewUploadView* BuildLibraryScreens(engine::Object* root) {
     const LibraryScreen library = BuildLibrary(root);
     auto* myBooks = root->FindChild("Menu/Library")->GetComponent<UIButton>();
     myBooks->OnClick().AddListener([view = engine::WeakRef(library.view)] {
@@ -115,6 +116,12 @@ void BuildLibraryScreens(engine::Object* root) {
     library.grid->onAlbumShare.AddListener([view = engine::WeakRef(share)] {
         if (auto* screen = view.Lock()) screen->ShowView();
     });
+    auto* openBook = BuildOpenBook(root);
+    library.grid->onAlbumView.AddListener(
+        [view = engine::WeakRef(openBook->GetComponent<UIView>())] {
+            if (auto* screen = view.Lock()) screen->ShowView();
+        });
+    return openBook;
 }
 
 }  // namespace
@@ -140,12 +147,12 @@ void BuildMainScene(engine::Scene& scene) {
     auto* root = BuildRootCanvas(scene);
     BuildMenu(root, startup, accounts);
     BuildCreation(root);
-    BuildLibraryScreens(root);
+    auto* openBook = BuildLibraryScreens(root);
     BuildAccountPanels(root, accounts);
     // Over the account panels: the tutorial's demo book opens while a first
     // start's create-account panel waits under the tutorial.
     auto* download = BuildLoadDeeplink(root, startup);
-    BuildViewer(root, accounts, download, startup);
+    BuildViewer(root, accounts, download, openBook, startup);
     BuildDevLogin(root);
     BuildTutorial(root, startup, accounts);
     BuildSplash(root, startup);

@@ -8,6 +8,7 @@
 #include "platform/engine/image_codec.h"
 #include "quillora/albums/album_manager.h"
 #include "quillora/albums/database_manager.h"
+#include "quillora/ar/ar_view.h"
 #include "quillora/creation/album_share.h"
 #include "quillora/library/my_library_grid.h"
 #include "tests/scenes/main_scene_fixture.h"
@@ -26,13 +27,14 @@ class LibraryPanelsTest : public MainSceneTest {
         AddBook("trip", "Trip");
     }
     // A book Ann received, its cover on this phone already: the tile reads no address.
-    void AddBook(const std::string& id, const std::string& title) {
+    void AddBook(const std::string& id, const std::string& title,
+                 AlbumData::UserType role = AlbumData::UserType::Viewer) {
         AlbumData album;
-        album.AddUser(id, AlbumData::UserType::Viewer);
+        album.AddUser(id, role);
         album.AddCover("https://storage.test/" + id + "/0.jpg", title, "white");
         album.deeplink = "https://qui.link/" + id;
         backend->SetTreeJson("albums/" + id, DatabaseManager::RecordJson(album));
-        backend->SetTreeJson("users/u1/linked_albums/" + id, R"("viewer")");
+        backend->SetTreeJson("users/u1/linked_albums/" + id, "\"" + album.UserTypeStr() + "\"");
         std::string error;
         const auto jpeg = engine::EncodeJpeg({2, 2, std::vector<std::uint8_t>(16, 200)}, 80, error);
         std::filesystem::create_directories(album.GetAlbumDirectory());
@@ -116,6 +118,30 @@ TEST_F(LibraryPanelsTest, ADeletedReceivedBookStaysDeletedAtTheNextSignInReport)
     scene.RunFrames(kSettleFrames);
     EXPECT_EQ(backend->TreeJson("users/u1/linked_albums/trip"), "null");
     EXPECT_EQ(AlbumManager::Instance()->AlbumsCount(), 0);
+}
+
+TEST_F(LibraryPanelsTest, ViewOpensOwnAndReceivedBooksThroughTheirDownloadScreenInAR) {
+    AddBook("mine", "Mine", AlbumData::UserType::Creator);
+    StartSignedIn();
+    auto* grid = Control<MyLibraryGrid>("Library");
+    for (const char* id : {"trip", "mine"}) {
+        SCOPED_TRACE(id);
+        Tap("Menu/Library");
+        for (auto* tile : grid->Items()) {
+            if (tile->Album()->Id() == id) tile->AlbumView();
+        }
+        scene.RunFrames(1);
+        EXPECT_TRUE(Shown("OpenBook"));
+        ASSERT_NE(AlbumManager::Instance()->AlbumTemp(), nullptr);
+        EXPECT_EQ(AlbumManager::Instance()->AlbumTemp()->Id(), id);
+        scene.RunUntil([] { return Shown("ARView"); }, 600);
+        scene.RunFrames(kSettleFrames);
+        EXPECT_FALSE(Shown("OpenBook"));
+        Control<ARView>("ARView")->SetActivePointAt(ARView::UIStage::Idle);
+        Tap("ARView/Close");
+        EXPECT_FALSE(Shown("ARView"));
+        Tap("Library/Back");
+    }
 }
 
 }  // namespace
