@@ -130,6 +130,20 @@ TEST_F(ReviewTest, SwappingTwoPagesExchangesTheirItemsAndKeepsTheNumbers) {
     EXPECT_EQ(pages[3], picked[2]);
 }
 
+TEST_F(ReviewTest, ASwapBeforeThePicturesArriveShowsEachPageItsOwnPicture) {
+    gallery->Initialize();
+    Page(3)->Switch(*Page(4));  // page 4 holds a video, whose picture has another shape
+    Frames(40);
+    const auto picture = [](const ReviewItem* page) {
+        const auto pixels = page->Picture()->Texture().Pixels();
+        return std::vector<std::uint8_t>(pixels.begin(), pixels.end());
+    };
+    ASSERT_NE(picture(Page(1)), picture(Page(9))) << "a photo's and a video's pictures differ";
+    EXPECT_EQ(picture(Page(3)), picture(Page(9)));  // both videos now
+    EXPECT_EQ(picture(Page(4)), picture(Page(1)));
+    EXPECT_TRUE(Page(3)->VideoMark()->GetObject()->ActiveSelf());
+}
+
 TEST_F(ReviewTest, TappingThePickedPageAgainCancelsThePick) {
     gallery->Initialize();
     Frames(1);
