@@ -339,9 +339,14 @@ PreviewScreen BuildPreview(engine::Object* root, ReviewGallery* gallery) {
     auto* files = panel->AddComponent<PreviewUploadView>();
     files->SetReviewGallery(gallery);
     files->SetLoadingIcon(MakeProgressBar(panel, 800.0f));
+    auto* failed = MakeLabel(panel, "Failed", "", {900.0f, kContentWidth, 90.0f}, kDanger);
+    failed->GetObject()->SetActive(false);
+    files->SetFailedText(failed);
+    auto* back = MakeButton(
+        panel, "Back", "Back to the pages", {1180.0f, kContentWidth, 140.0f}, [] {}, kQuiet);
     view->OnShow().AddListener(Calls(files, &PreviewUploadView::OnViewShowed));
     view->OnHide().AddListener(Calls(files, &PreviewUploadView::OnViewHide));
-    return {view, files};
+    return {view, files, back};
 }
 
 CompleteScreen BuildComplete(engine::Object* root) {

@@ -54,10 +54,12 @@ CoverDesignScreen BuildCoverDesign(engine::Object* root);
 struct PreviewScreen {
     UIView* view;
     PreviewUploadView* files;
+    UIButton* back;
 };
 
 // "Preview": showing it makes the album's page files from `gallery`'s pages,
-// with the bar "Progress".
+// with the bar "Progress"; "Failed" names the pages it could not make, and
+// "Back" returns to the page review.
 PreviewScreen BuildPreview(engine::Object* root, ReviewGallery* gallery);
 
 struct CompleteScreen {

@@ -75,13 +75,14 @@ void BuildCreation(engine::Object* root) {
             if (auto* three = creation.Lock()) three->HideAllView();
         });
     // A page file is missing: back to the review, the book still being made.
-    complete.replacePage->OnClick().AddListener(
-        [screens =
-             std::vector<engine::WeakRef<UIView>>{complete.view, preview.view, coverDesign.view}] {
-            for (const auto& screen : screens) {
-                if (auto* view = screen.Lock()) view->HideView();
-            }
-        });
+    const auto backToReview = [screens = std::vector<engine::WeakRef<UIView>>{
+                                   complete.view, preview.view, coverDesign.view}] {
+        for (const auto& screen : screens) {
+            if (auto* view = screen.Lock(); view && view->IsViewActive()) view->HideView();
+        }
+    };
+    complete.replacePage->OnClick().AddListener(backToReview);
+    preview.back->OnClick().AddListener(backToReview);
     pageReview.next->OnClick().AddListener([view = engine::WeakRef(coverDesign.view)] {
         if (auto* screen = view.Lock()) screen->ShowView();
     });

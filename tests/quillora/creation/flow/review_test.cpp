@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/device/desktop_android.h"
 #include "platform/engine/application.h"
 #include "platform/engine/ui/canvas.h"
@@ -195,6 +197,28 @@ TEST_F(ReviewTest, ThePreviewWritesTheTwelvePageFilesIntoTheTemporaryAlbum) {
     }
     preview->OnViewHide();
     EXPECT_EQ(bar->GetRectTransform()->OffsetMax().x, -600.0f);
+}
+
+TEST_F(ReviewTest, APageThatCannotBeMadeIsNamedAndNothingIsHandedOn) {
+    auto* albums = scene.CreateObject("Managers")->AddComponent<AlbumManager>();
+    auto album = std::make_shared<AlbumData>();
+    album->AddUser("album-1", AlbumData::UserType::Creator);
+    albums->MoveAlbumToTempWithoutDeleting(album);
+    gallery->Initialize();
+    auto* preview = scene.CreateObject("Preview")->AddComponent<PreviewUploadView>();
+    auto* failed = scene.CreateObject("Failed")->AddComponent<engine::Text>();
+    preview->SetReviewGallery(gallery);
+    preview->SetFailedText(failed);
+    // Page 7's photo turned to text after it was listed.
+    std::ofstream(testing::GalleryFixture::gallery.Path() / "Camera/06.jpg", std::ios::trunc)
+        << "not a photo";
+    bool ended = false;
+    preview->InitializationEnded.AddListener([&] { ended = true; });
+    preview->OnViewShowed();
+    FramesUntil([&] { return failed->GetObject()->ActiveSelf(); }, 2000);
+    EXPECT_EQ(failed->GetText(), "Could not make page 7: go back and replace it");
+    Frames(5);
+    EXPECT_FALSE(ended);
 }
 
 }  // namespace
