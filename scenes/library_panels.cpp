@@ -42,7 +42,10 @@ LibraryPreviewItem* Tile(engine::Object* parent) {
     auto* spinner = Placed(tile, "Spinner", {180.0f, 80.0f, 80.0f});
     spinner->AddComponent<engine::Image>()->SetColor(kQuiet);
     auto* item = tile->AddComponent<LibraryPreviewItem>();
-    item->SetParts({back, cover, custom, coverText, name, spinner});
+    // Over the name: a book whose publication did not end says so.
+    auto* unpublished = Placed(tile, "Unpublished", {560.0f, kTileWidth, 80.0f});
+    auto* mark = MakeLabel(unpublished, "Label", "Not published", {0.0f, 220.0f, 70.0f}, kDanger);
+    item->SetParts({back, cover, custom, coverText, name, spinner, unpublished});
     auto button = [&](const char* label, float left, void (LibraryPreviewItem::*action)()) {
         auto* made =
             MakeButton(tile, label, label, {640.0f, 150.0f, 70.0f}, Calls(item, action), kQuiet);
@@ -51,6 +54,10 @@ LibraryPreviewItem* Tile(engine::Object* parent) {
     button("View", -160.0f, &LibraryPreviewItem::AlbumView);
     button("Share", 0.0f, &LibraryPreviewItem::AlbumShare);
     button("Delete", 160.0f, &LibraryPreviewItem::AlbumDelete);
+    auto* publish = MakeButton(unpublished, "PublishAgain", "Publish again", {0.0f, 220.0f, 70.0f},
+                               Calls(item, &LibraryPreviewItem::AlbumPublish));
+    engine::RectTransform::Ensure(publish->GetObject())->SetAnchoredPosition({120.0f, 0.0f});
+    engine::RectTransform::Ensure(mark->GetObject())->SetAnchoredPosition({-120.0f, 0.0f});
     return item;
 }
 

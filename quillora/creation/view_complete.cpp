@@ -51,6 +51,7 @@ void ViewComplete::SetFailureParts(engine::Text* failed, engine::Button* tryAgai
 
 void ViewComplete::Start() {
     if (auto* icon = _loadingIcon.Lock()) icon->GetObject()->SetActive(false);
+    SetActive(_textAllDone, false);  // only a written record is done
     SetActive(_textFailed, false);
     SetActive(_tryAgainButton, false);
     SetActive(_replacePageButton, false);

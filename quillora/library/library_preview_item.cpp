@@ -28,6 +28,7 @@ void LibraryPreviewItem::SetParts(const Parts& parts) {
 void LibraryPreviewItem::UpdateData(MyLibraryGrid* gridManger,
                                     std::shared_ptr<AlbumData> albumData) {
     if (auto* spinner = _loadingCircle.Lock()) spinner->SetActive(true);
+    if (_parts.unpublished) _parts.unpublished->SetActive(albumData->unpublished);
     const bool black = albumData->CoverColor() == CoverColor::Black;
     if (auto* back = _backImage.Lock()) back->SetColor(black ? kDarkGrey : engine::Color::White());
     if (_parts.textCover) {
@@ -72,6 +73,10 @@ void LibraryPreviewItem::Show(engine::WeakRef<engine::RawImage> image, engine::T
 
 void LibraryPreviewItem::AlbumView() {
     if (auto* grid = _gridManger.Lock()) grid->AlbumView(_albumData);
+}
+
+void LibraryPreviewItem::AlbumPublish() {
+    if (auto* grid = _gridManger.Lock()) grid->AlbumPublish(_albumData);
 }
 
 void LibraryPreviewItem::AlbumShare() {

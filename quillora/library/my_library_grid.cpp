@@ -53,6 +53,11 @@ void MyLibraryGrid::AlbumShare(std::shared_ptr<AlbumData> albumData) {
     onAlbumShare.Invoke();
 }
 
+void MyLibraryGrid::AlbumPublish(std::shared_ptr<AlbumData> albumData) {
+    if (auto* albums = AlbumManager::Instance()) albums->MoveAlbumToTempWithoutDeleting(albumData);
+    onAlbumPublish.Invoke();
+}
+
 void MyLibraryGrid::AlbumDelete(std::shared_ptr<AlbumData> albumData, LibraryPreviewItem* item) {
     if (auto* albums = AlbumManager::Instance()) albums->MoveAlbumToTemp(albumData);
     ViewDeleteAlbum::RemoveAlbum(item);

@@ -27,6 +27,7 @@ class MyLibraryGrid : public engine::Behaviour {
     engine::Event<> onAlbumView;
     engine::Event<> onAlbumShare;
     engine::Event<> onAlbumDelete;
+    engine::Event<> onAlbumPublish;
 
     void SetTemplate(TileTemplate tileTemplate) {
         _libraryPreviewTemplate = std::move(tileTemplate);
@@ -41,6 +42,7 @@ class MyLibraryGrid : public engine::Behaviour {
     void Arrange();
     void AlbumView(std::shared_ptr<AlbumData> albumData);
     void AlbumShare(std::shared_ptr<AlbumData> albumData);
+    void AlbumPublish(std::shared_ptr<AlbumData> albumData);
     void AlbumDelete(std::shared_ptr<AlbumData> albumData, LibraryPreviewItem* item);
 
     // The tiles still there (a deleted one is gone).

@@ -144,5 +144,38 @@ TEST_F(LibraryPanelsTest, ViewOpensOwnAndReceivedBooksThroughTheirDownloadScreen
     }
 }
 
+TEST_F(LibraryPanelsTest, AnUnpublishedBookIsMarkedAndPublishAgainPublishesIt) {
+    StartSignedIn();
+    // Made on this phone earlier in the run; its publication did not end.
+    auto made = std::make_shared<AlbumData>();
+    made->AddUser("made", AlbumData::UserType::Creator).MakeCover("Made", CoverColor::White);
+    made->unpublished = true;
+    std::filesystem::create_directories(made->GetAlbumDirectory());
+    std::filesystem::copy_file(AlbumData::AlbumDirectoryOf("trip") / "0.jpg",
+                               made->CoverImagePath());
+    for (int n = 1; n <= 12; ++n) {
+        made->AddPage(std::to_string(n), "", AlbumData::PageType::Image);
+        std::ofstream(made->PagePath(n, AlbumData::PageType::Image)) << "page " << n;
+    }
+    auto* albums = AlbumManager::Instance();
+    albums->MoveAlbumToTempWithoutDeleting(made);
+    albums->AlbumTempToList();
+    Tap("Menu/Library");
+    LibraryPreviewItem* tile = nullptr;
+    for (auto* item : Control<MyLibraryGrid>("Library")->Items()) {
+        EXPECT_EQ(item->GetObject()->FindChild("Unpublished")->ActiveSelf(), item->Album() == made);
+        if (item->Album() == made) tile = item;
+    }
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(backend->TreeJson("users/u1/linked_albums/made"), "null");
+
+    tile->AlbumPublish();
+    scene.RunUntil([] { return FindControl("Complete/AllDone")->ActiveInHierarchy(); }, 600);
+    scene.RunFrames(kSettleFrames);
+    EXPECT_FALSE(Shown("Library"));
+    EXPECT_FALSE(made->unpublished);
+    EXPECT_EQ(backend->TreeJson("users/u1/linked_albums/made"), R"("creator")");
+}
+
 }  // namespace
 }  // namespace quillora::scenes
