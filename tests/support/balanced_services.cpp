@@ -7,8 +7,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <random>
+
+#include "tests/support/patience.h"
 
 namespace testing_support {
 namespace {
@@ -50,9 +53,10 @@ class ReadinessSocket {
         if (_fd >= 0) ::close(_fd);
     }
     std::string Variable() const { return "NOTIFY_SOCKET=@" + _name; }
-    // False if it does not get ready within a generous bound or `process` ends first.
+    // False if it does not get ready within the tests' patience or `process` ends first.
     bool WaitReady(ChildProcess& process) {
-        for (int waited = 0; _fd >= 0 && waited < 300 && process.Started(); ++waited) {
+        const auto deadline = std::chrono::steady_clock::now() + Patience;
+        while (_fd >= 0 && process.Started() && std::chrono::steady_clock::now() < deadline) {
             pollfd ready{_fd, POLLIN, 0};
             if (::poll(&ready, 1, 100) <= 0) continue;
             char message[512];
@@ -119,15 +123,17 @@ bool BalancedServices::StartBalancer(std::string* error) {
     {
         std::ofstream out(config);
         // Frequent health checks so that a killed process is out within a fraction
-        // of a second (it refuses the check's connection at once), with a long
-        // timeout so that a process slow under load is not taken out; a connection
-        // a dead process refuses goes to another at once (redispatch).
+        // of a second (it refuses the check's connection at once); a connection a
+        // dead process refuses goes to another at once (redispatch). The checks'
+        // and the exchanges' limits are the tests' patience, so that a process
+        // slow under load is never taken out: only a hang reaches them.
+        const std::string patience = std::to_string(PatienceSeconds) + "s";
         out << "defaults\n"
                "  mode http\n"
                "  timeout connect 1s\n"
-               "  timeout check 10s\n"
-               "  timeout client 60s\n"
-               "  timeout server 60s\n"
+               "  timeout check "
+            << patience << "\n  timeout client " << patience << "\n  timeout server " << patience
+            << "\n"
                "  timeout tunnel 1h\n"
                "  retries 3\n"
                "  option redispatch 1\n"

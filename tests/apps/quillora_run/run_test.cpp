@@ -328,7 +328,8 @@ TEST(RunCommandTest, KeysInTheARScreenCarryTheDeviceAndItsCamera) {
     ASSERT_NE(window, 0u);
     // The book's button shows once its files are in; a tap before lands on the bare panel.
     bool opened = false;
-    for (int attempt = 0; attempt < 600 && !opened; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::Patience;
+    while (!opened && std::chrono::steady_clock::now() < deadline) {
         x.Click(window, static_cast<int>(ready.x), static_cast<int>(ready.y));
         opened = app.WaitForLine("shown   ARView", 200).has_value();
     }
