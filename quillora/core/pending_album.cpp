@@ -9,7 +9,7 @@ namespace quillora {
 namespace {
 
 // Main thread only, as the scene is.
-bool held = false;
+int holds = 0;
 bool restartAsked = false;
 
 void RestartScene() {
@@ -21,7 +21,7 @@ void RestartScene() {
 bool OpenAlbumAtNextStart(const std::string& albumId) {
     if (!IsSafeAlbumId(albumId)) return false;
     LocalSaver::SetString(LocalSaver::SaverVar::Deeplink, albumId);
-    if (held) {
+    if (holds > 0) {
         restartAsked = true;
     } else {
         RestartScene();
@@ -29,14 +29,12 @@ bool OpenAlbumAtNextStart(const std::string& albumId) {
     return true;
 }
 
-void HoldAlbumOpening() {
-    held = true;
+AlbumOpeningHold::AlbumOpeningHold() {
+    ++holds;
 }
 
-void ReleaseAlbumOpening() {
-    if (!held) return;
-    held = false;
-    if (restartAsked) {
+AlbumOpeningHold::~AlbumOpeningHold() {
+    if (--holds == 0 && restartAsked) {
         restartAsked = false;
         RestartScene();
     }

@@ -11,9 +11,15 @@ namespace quillora {
 // outside and would become a database key and a folder name).
 bool OpenAlbumAtNextStart(const std::string& albumId);
 
-// Between the two, a restart asked for is held; the end restarts the scene
-// once when one was asked for meanwhile.
-void HoldAlbumOpening();
-void ReleaseAlbumOpening();
+// While one lives, a restart asked for waits; the last one to go restarts the
+// scene once when one was asked for meanwhile. Owned by the screen that
+// publishes, so a screen torn down cannot leave the restarts held.
+class AlbumOpeningHold {
+  public:
+    AlbumOpeningHold();
+    ~AlbumOpeningHold();
+    AlbumOpeningHold(const AlbumOpeningHold&) = delete;
+    AlbumOpeningHold& operator=(const AlbumOpeningHold&) = delete;
+};
 
 }  // namespace quillora

@@ -11,7 +11,6 @@
 #include "quillora/albums/storage_manager.h"
 #include "quillora/app/dynamic_link_manager.h"
 #include "quillora/core/analytics_loger.h"
-#include "quillora/core/pending_album.h"
 
 namespace quillora {
 namespace {
@@ -57,10 +56,6 @@ void ViewComplete::Start() {
     SetActive(_replacePageButton, false);
 }
 
-void ViewComplete::OnDestroy() {
-    ReleaseAlbumOpening();
-}
-
 void ViewComplete::Show(State state, const std::string& failure) {
     const bool publishing = state == State::Publishing;
     const bool failed = state == State::Failed || state == State::PageMissing;
@@ -89,7 +84,7 @@ void ViewComplete::OnShowView() {
     _backToReview = false;
     album->unpublished = true;
     // A received link would restart the scene and drop the book being uploaded.
-    HoldAlbumOpening();
+    _hold.emplace();
     StopCoroutine(_run);
     _run = StartCoroutine(Publish(std::move(album)));
 }
@@ -107,7 +102,7 @@ void ViewComplete::OnButtonReplacePage() {
 
 void ViewComplete::OnHideView() {
     StopCoroutine(_run);
-    ReleaseAlbumOpening();
+    _hold.reset();
     if (_backToReview) return;
     if (auto* albums = AlbumManager::Instance(); albums && albums->AlbumTemp()) {
         albums->AlbumTempToList();
@@ -221,7 +216,7 @@ void ViewComplete::RecordWritten(const std::shared_ptr<AlbumData>& album, bool w
     if (auto* text = _textLink.Lock()) text->SetText(album->deeplink);
     Show(State::Done);
     AnalyticsLoger::LogBookCreated(album->Id());
-    ReleaseAlbumOpening();
+    _hold.reset();
 }
 
 void ViewComplete::OnButtonShare() {

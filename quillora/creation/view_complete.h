@@ -11,6 +11,7 @@
 // keeps the book on the device unpublished. A page file that was never made
 // names its page, and the creator goes back to the review to replace it.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/engine/behaviour.h"
@@ -19,6 +20,7 @@
 #include "platform/engine/ui/text.h"
 #include "platform/engine/weak_ref.h"
 #include "quillora/albums/album_data.h"
+#include "quillora/core/pending_album.h"
 #include "quillora/creation/album_share.h"
 #include "quillora/ui/loading_icon_image.h"
 
@@ -46,7 +48,6 @@ class ViewComplete : public engine::Behaviour {
 
   protected:
     void Start() override;
-    void OnDestroy() override;
 
   private:
     enum class State { Publishing, Failed, PageMissing, Done };
@@ -69,6 +70,8 @@ class ViewComplete : public engine::Behaviour {
     engine::WeakRef<engine::Button> _replacePageButton;
     engine::RoutineHandle _run;
     bool _backToReview = false;
+    // From the show until the publication ends or is abandoned.
+    std::optional<AlbumOpeningHold> _hold;
 };
 
 }  // namespace quillora
