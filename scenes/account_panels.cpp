@@ -14,19 +14,15 @@ namespace {
 
 using engine::ContentType;
 
-constexpr float kWide = kContentWidth;
-constexpr float kRow = 110.0f;
-constexpr Slot kTitle{180.0f, kWide, 120.0f};
-constexpr Slot kSubtitle{310.0f, kWide, 80.0f};
-constexpr Slot kRow1{420.0f, kWide, kRow};
-constexpr Slot kRow2{560.0f, kWide, kRow};
-constexpr Slot kRow3{700.0f, kWide, kRow};
-constexpr Slot kRow4{840.0f, kWide, kRow};
-constexpr Slot kRow5{980.0f, kWide, kRow};
-constexpr Slot kRow6{1120.0f, kWide, kRow};
-constexpr Slot kRow7{1260.0f, kWide, kRow};
-constexpr Slot kRow8{1400.0f, kWide, kRow};
-constexpr Slot kStatus{1530.0f, kWide, 70.0f};
+constexpr Slot kRow1{420.0f, kContentWidth, kRow};
+constexpr Slot kRow2{560.0f, kContentWidth, kRow};
+constexpr Slot kRow3{700.0f, kContentWidth, kRow};
+constexpr Slot kRow4{840.0f, kContentWidth, kRow};
+constexpr Slot kRow5{980.0f, kContentWidth, kRow};
+constexpr Slot kRow6{1120.0f, kContentWidth, kRow};
+constexpr Slot kRow7{1260.0f, kContentWidth, kRow};
+constexpr Slot kRow8{1400.0f, kContentWidth, kRow};
+constexpr Slot kStatus{1530.0f, kContentWidth, 70.0f};
 
 constexpr engine::Color kDarkHint{1.0f, 1.0f, 1.0f, 0.5f};
 

@@ -36,6 +36,12 @@ struct Slot {
     float height;
 };
 
+// The form screens (accounts, the developer's sign-in): a title, a subtitle,
+// then rows of fields and buttons of one height.
+inline constexpr float kRow = 110.0f;
+inline constexpr Slot kTitle{180.0f, kContentWidth, 120.0f};
+inline constexpr Slot kSubtitle{310.0f, kContentWidth, 80.0f};
+
 // An object whose rectangle covers its parent's.
 engine::Object* Stretched(engine::Object* parent, std::string name);
 // An object at `slot` in its parent.

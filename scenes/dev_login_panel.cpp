@@ -9,9 +9,6 @@
 namespace quillora::scenes {
 namespace {
 
-constexpr float kRow = 110.0f;
-constexpr Slot kTitle{180.0f, kContentWidth, 120.0f};
-constexpr Slot kSubtitle{310.0f, kContentWidth, 80.0f};
 constexpr Slot kName{420.0f, kContentWidth, kRow};
 constexpr Slot kContinue{560.0f, kContentWidth, kRow};
 constexpr Slot kCancel{700.0f, kContentWidth, kRow};

@@ -8,7 +8,6 @@
 namespace quillora::scenes {
 namespace {
 
-constexpr float kWide = kContentWidth;
 constexpr engine::Color kTrack{0.88f, 0.9f, 0.93f, 1.0f};
 
 // The track, and the fill whose right edge the screen moves.
@@ -31,21 +30,21 @@ ViewLoadDeeplink* BuildLoadDeeplink(engine::Object* root, MasterView* startup) {
     auto* view = MakePanel(root, "LoadDeeplink", {engine::Color::White(), true});
     auto* panel = view->GetObject();
     auto* screen = panel->AddComponent<ViewLoadDeeplink>();
-    MakeLabel(panel, "Title", "A book for you", {180.0f, kWide, 140.0f});
-    MakeLabel(panel, "Subtitle", "Getting its pages ready", {600.0f, kWide, 80.0f}, kQuiet);
+    MakeLabel(panel, "Title", "A book for you", {180.0f, kContentWidth, 140.0f});
+    MakeLabel(panel, "Subtitle", "Getting its pages ready", {600.0f, kContentWidth, 80.0f}, kQuiet);
     screen->SetLoadingImage(MakeProgressBar(panel));
     auto* offline = MakeLabel(panel, "Offline", "Offline: showing the copy on this device",
-                              {840.0f, kWide, 70.0f}, kQuiet);
+                              {840.0f, kContentWidth, 70.0f}, kQuiet);
     auto* notAvailable = MakeLabel(panel, "NotAvailable", "This book is not available",
-                                   {940.0f, kWide, 80.0f}, kDanger);
+                                   {940.0f, kContentWidth, 80.0f}, kDanger);
     auto* failed = MakeLabel(panel, "Failed", "Some pages could not be downloaded",
-                             {1040.0f, kWide, 70.0f}, kDanger);
-    auto* ready = MakeButton(panel, "Ready", "Open the book", {1200.0f, kWide, 140.0f},
+                             {1040.0f, kContentWidth, 70.0f}, kDanger);
+    auto* ready = MakeButton(panel, "Ready", "Open the book", {1200.0f, kContentWidth, 140.0f},
                              Calls(screen, &ViewLoadDeeplink::OnButtonready));
     auto* tryAgain =
-        MakeButton(panel, "TryAgain", "Try again", {1200.0f, kWide, 140.0f},
+        MakeButton(panel, "TryAgain", "Try again", {1200.0f, kContentWidth, 140.0f},
                    Calls<AlbumDownloadScreen>(screen, &AlbumDownloadScreen::OnButtonTryAgain));
-    auto* back = MakeButton(panel, "Back", "Back", {1380.0f, kWide, 140.0f},
+    auto* back = MakeButton(panel, "Back", "Back", {1380.0f, kContentWidth, 140.0f},
                             Calls(screen, &ViewLoadDeeplink::OnButtonNotAvailable), kQuiet);
     screen->SetStateObjects(ready->GetObject(), back->GetObject(), notAvailable->GetObject(),
                             offline->GetObject());

@@ -11,21 +11,20 @@
 namespace quillora::scenes {
 namespace {
 
-constexpr float kWide = kContentWidth;
 constexpr PanelSettings kStill{engine::Color::White(), false};
 
 UIView* MenuPanel(engine::Object* root, ViewAccountManager* accounts) {
     auto* view = MakePanel(root, "Menu", kStill);
     auto* panel = view->GetObject();
-    MakeLabel(panel, "Title", "Quillora", {180.0f, kWide, 140.0f});
+    MakeLabel(panel, "Title", "Quillora", {180.0f, kContentWidth, 140.0f});
     // The main scene opens the creation screens from "CreateBook"; the library
     // is not in this build yet, and its button holds its place.
-    MakeButton(panel, "CreateBook", "Make a book", {700.0f, kWide, 140.0f}, [] {});
+    MakeButton(panel, "CreateBook", "Make a book", {700.0f, kContentWidth, 140.0f}, [] {});
     MakeButton(
-        panel, "Library", "My books", {880.0f, kWide, 140.0f}, [] {}, kQuiet);
+        panel, "Library", "My books", {880.0f, kContentWidth, 140.0f}, [] {}, kQuiet);
     // My account when signed in; the create-account panel otherwise.
     MakeButton(
-        panel, "Account", "Account", {1060.0f, kWide, 140.0f},
+        panel, "Account", "Account", {1060.0f, kContentWidth, 140.0f},
         [accounts = engine::WeakRef(accounts)] {
             auto* views = accounts.Lock();
             if (!views) return;
@@ -53,7 +52,7 @@ void BuildTutorialPages(engine::Object* panel) {
         auto* pane = Stretched(strip, "Step" + std::to_string(i + 1));
         // The pane takes the drags that reach no label.
         pane->AddComponent<engine::Image>()->SetColor(engine::Color::White());
-        MakeLabel(pane, "Text", kSteps[i], {180.0f, kWide, 80.0f});
+        MakeLabel(pane, "Text", kSteps[i], {180.0f, kContentWidth, 80.0f});
         auto* dot = dots->CreateChild("Dot" + std::to_string(i + 1));
         auto* rect = engine::RectTransform::Ensure(dot);
         rect->SetAnchorMin({0.0f, 0.5f});
@@ -75,7 +74,7 @@ void BuildTutorialPages(engine::Object* panel) {
 UIView* TutorialPanel(engine::Object* root, MasterView* startup, ViewAccountManager* accounts) {
     auto* view = MakePanel(root, "Tutorial", kStill);
     auto* panel = view->GetObject();
-    MakeLabel(panel, "Title", "Welcome", {180.0f, kWide, 140.0f});
+    MakeLabel(panel, "Title", "Welcome", {180.0f, kContentWidth, 140.0f});
     BuildTutorialPages(panel);
     // Either button ends the tutorial.
     auto done = [view = engine::WeakRef(view), startup = engine::WeakRef(startup)] {
@@ -83,12 +82,12 @@ UIView* TutorialPanel(engine::Object* root, MasterView* startup, ViewAccountMana
         if (auto* tutorial = view.Lock()) tutorial->HideView();
         return startup.Lock();
     };
-    MakeButton(panel, "OpenDemo", "See the demo book", {1000.0f, kWide, 140.0f}, [done] {
+    MakeButton(panel, "OpenDemo", "See the demo book", {1000.0f, kContentWidth, 140.0f}, [done] {
         if (auto* flow = done()) flow->CallDeeplinkFromTutorial();
     });
     // Whoever skips it without being signed in is asked for an account.
     MakeButton(
-        panel, "Skip", "Skip", {1180.0f, kWide, 140.0f},
+        panel, "Skip", "Skip", {1180.0f, kContentWidth, 140.0f},
         [done, accounts = engine::WeakRef(accounts)] {
             done();
             if (auto* views = accounts.Lock()) views->ShowCreateAccountViewIfNotRegistered();
@@ -110,9 +109,9 @@ void BuildTutorial(engine::Object* root, MasterView* startup, ViewAccountManager
 void BuildSplash(engine::Object* root, MasterView* startup) {
     auto* view = MakePanel(root, "Splash", {kBrandBlue, false});
     auto* panel = view->GetObject();
-    MakeLabel(panel, "Title", "Quillora", {820.0f, kWide, 160.0f}, engine::Color::White());
-    MakeLabel(panel, "Subtitle", "Photo books that stand in your room", {980.0f, kWide, 80.0f},
-              engine::Color::White());
+    MakeLabel(panel, "Title", "Quillora", {820.0f, kContentWidth, 160.0f}, engine::Color::White());
+    MakeLabel(panel, "Subtitle", "Photo books that stand in your room",
+              {980.0f, kContentWidth, 80.0f}, engine::Color::White());
     startup->SetSplashScreenView(view);
 }
 

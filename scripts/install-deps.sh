@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config git clang-format clang-tidy curl
+  build-essential cmake ninja-build ccache lld pkg-config git clang-format clang-tidy curl
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # shared libraries of the platform and the server

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, then builds and runs every
 # test: first the default build with warnings as errors (then again on one busy
-# core while clang-tidy checks its sources beside it), then under the address +
-# undefined sanitizers, then the tests that run threads under the thread
-# sanitizer. Each stage says how long it took.
+# core), then under the address + undefined sanitizers, then the tests that run
+# threads under the thread sanitizer. clang-tidy checks the first build's
+# sources from then on, at the lowest priority, so that it takes the time the
+# other stages leave idle; its verdict comes last. Each stage says how long it took.
 # `scripts/test.sh ci` (or asan, tsan) runs one preset only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +18,9 @@ stage() {
   stage_start=$SECONDS
   echo "== $stage_name"
 }
+tidy=""
+# A stage that fails leaves no clang-tidy behind.
+trap '[ -z "$tidy" ] || kill -- -"$tidy" 2>/dev/null || true' EXIT
 
 stage "install"
 bash scripts/install-deps.sh
@@ -35,24 +39,27 @@ for preset in ${presets[@]}; do
     continue
   fi
   cmake --build --preset "$preset"
+  if [ "$preset" = ci ]; then
+    setsid nice -n 19 bash scripts/tidy.sh ci > build/ci/tidy.log 2>&1 &
+    tidy=$!
+  fi
   stage "$preset tests"
   ctest --preset "$preset"
   if [ "$preset" = ci ]; then
     # Once more on one core with several tests at a time: a test that passes
     # only on an idle machine fails here rather than on a busy CI machine.
-    # clang-tidy runs meanwhile, so the other cores do its work and the one
-    # the tests share is busier still; its verdict follows theirs.
-    stage "ci tests on one busy core, clang-tidy beside them"
-    bash scripts/tidy.sh ci > build/ci/tidy.log 2>&1 &
-    tidy=$!
-    tests_failed=0
+    stage "ci tests on one busy core"
     # The first core this script may use ("0-1" or "2,3" gives 0 or 2).
     core=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
-    taskset -c "$core" ctest --preset ci -j 4 || tests_failed=1
-    tidy_failed=0
-    wait $tidy || tidy_failed=1
-    cat build/ci/tidy.log
-    [ $tests_failed -eq 0 ] && [ $tidy_failed -eq 0 ]
+    taskset -c "$core" ctest --preset ci -j 4
   fi
 done
+if [ -n "$tidy" ]; then
+  stage "clang-tidy, what is left of it"
+  tidy_status=0
+  wait "$tidy" || tidy_status=$?
+  tidy=""
+  cat build/ci/tidy.log
+  [ "$tidy_status" -eq 0 ]
+fi
 end_stage

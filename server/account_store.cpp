@@ -3,7 +3,7 @@
 namespace server {
 namespace {
 
-constexpr SchemaStep kSchema[] = {
+constexpr SchemaStep kAccountSchema[] = {
     {R"(
 CREATE TABLE IF NOT EXISTS accounts (
   local_id TEXT PRIMARY KEY,
@@ -47,7 +47,7 @@ void BindOptional(Statement& statement, int index, const std::string& value) {
 
 bool AccountStore::Open(const std::string& database, const Logger& logger, std::string* error) {
     std::lock_guard lock(_mutex);
-    _db = OpenDatabase(database, "accounts", kSchema, logger, error);
+    _db = OpenDatabase(database, "accounts", kAccountSchema, logger, error);
     return _db != nullptr;
 }
 

@@ -3,7 +3,7 @@
 namespace server {
 namespace {
 
-constexpr SchemaStep kSchema[] = {
+constexpr SchemaStep kAlbumOwnersSchema[] = {
     {R"(
 CREATE TABLE IF NOT EXISTS album_owners (
   album_id TEXT PRIMARY KEY,
@@ -16,7 +16,7 @@ CREATE TABLE IF NOT EXISTS album_owners (
 
 bool AlbumOwners::Open(const std::string& database, const Logger& logger, std::string* error) {
     std::lock_guard lock(_mutex);
-    _db = OpenDatabase(database, "album_owners", kSchema, logger, error);
+    _db = OpenDatabase(database, "album_owners", kAlbumOwnersSchema, logger, error);
     return _db != nullptr;
 }
 

@@ -5,7 +5,7 @@
 namespace server {
 namespace {
 
-constexpr SchemaStep kSchema[] = {
+constexpr SchemaStep kEventSchema[] = {
     {R"(
 CREATE TABLE IF NOT EXISTS analytics_events (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -30,7 +30,7 @@ CREATE TABLE IF NOT EXISTS analytics_events (
 
 bool EventStore::Open(const std::string& database, const Logger& logger, std::string* error) {
     std::lock_guard lock(_mutex);
-    _db = OpenDatabase(database, "analytics_events", kSchema, logger, error);
+    _db = OpenDatabase(database, "analytics_events", kEventSchema, logger, error);
     return _db != nullptr;
 }
 

@@ -11,7 +11,7 @@
 namespace server {
 namespace {
 
-constexpr SchemaStep kSchema[] = {
+constexpr SchemaStep kFileSchema[] = {
     {R"(
 CREATE TABLE IF NOT EXISTS stored_files (
   name TEXT PRIMARY KEY,
@@ -63,7 +63,7 @@ bool FileStore::Open(const std::filesystem::path& dataDir, const std::string& da
         if (!ec && now - written > kAbandonedPartAge) std::filesystem::remove(entry.path(), ec);
     }
     std::lock_guard lock(_mutex);
-    _db = OpenDatabase(database, "stored_files", kSchema, logger, error);
+    _db = OpenDatabase(database, "stored_files", kFileSchema, logger, error);
     return _db != nullptr;
 }
 

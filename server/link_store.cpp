@@ -5,7 +5,7 @@
 namespace server {
 namespace {
 
-constexpr SchemaStep kSchema[] = {
+constexpr SchemaStep kLinkSchema[] = {
     {R"(
 CREATE TABLE IF NOT EXISTS short_links (
   suffix TEXT PRIMARY KEY,
@@ -23,7 +23,7 @@ CREATE TABLE IF NOT EXISTS short_links (
 
 bool LinkStore::Open(const std::string& database, const Logger& logger, std::string* error) {
     std::lock_guard lock(_mutex);
-    _db = OpenDatabase(database, "short_links", kSchema, logger, error);
+    _db = OpenDatabase(database, "short_links", kLinkSchema, logger, error);
     return _db != nullptr;
 }
 

@@ -7,7 +7,7 @@
 namespace server {
 namespace {
 
-constexpr SchemaStep kSchema[] = {
+constexpr SchemaStep kPushSchema[] = {
     {R"(
 CREATE TABLE IF NOT EXISTS push_devices (
   token TEXT PRIMARY KEY,
@@ -42,7 +42,7 @@ CREATE INDEX IF NOT EXISTS push_messages_by_token ON push_messages(token, id);
 
 bool PushHub::Open(const std::string& database, const Logger& logger, std::string* error) {
     std::lock_guard lock(_mutex);
-    _db = OpenDatabase(database, "push", kSchema, logger, error);
+    _db = OpenDatabase(database, "push", kPushSchema, logger, error);
     return _db != nullptr;
 }
 

@@ -3,7 +3,7 @@
 namespace server {
 namespace {
 
-constexpr SchemaStep kSchema[] = {
+constexpr SchemaStep kSignInThrottleSchema[] = {
     {R"(
 CREATE TABLE IF NOT EXISTS sign_in_failures (email TEXT NOT NULL, at BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS sign_in_failures_by_email ON sign_in_failures(email, at);
@@ -17,7 +17,7 @@ SignInThrottle::SignInThrottle(const Clock& clock) : _clock(clock) {}
 
 bool SignInThrottle::Open(const std::string& database, const Logger& logger, std::string* error) {
     std::lock_guard lock(_mutex);
-    _db = OpenDatabase(database, "sign_in_failures", kSchema, logger, error);
+    _db = OpenDatabase(database, "sign_in_failures", kSignInThrottleSchema, logger, error);
     return _db != nullptr;
 }
 

@@ -6,7 +6,7 @@
 namespace server {
 namespace {
 
-constexpr SchemaStep kSchema[] = {
+constexpr SchemaStep kSocialIdentitySchema[] = {
     {R"(
 CREATE TABLE IF NOT EXISTS social_accounts (
   key TEXT PRIMARY KEY,
@@ -64,7 +64,7 @@ SocialUser MakeUser(std::string userId, std::string name, std::vector<std::strin
 bool SocialIdentityStore::Open(const std::string& database, const Logger& logger,
                                std::string* error) {
     std::lock_guard lock(_mutex);
-    _db = OpenDatabase(database, "social_identities", kSchema, logger, error);
+    _db = OpenDatabase(database, "social_identities", kSocialIdentitySchema, logger, error);
     return _db != nullptr;
 }
 

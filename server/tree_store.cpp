@@ -7,7 +7,7 @@
 namespace server {
 namespace {
 
-constexpr SchemaStep kSchema[] = {
+constexpr SchemaStep kTreeSchema[] = {
     {R"(
 CREATE TABLE IF NOT EXISTS tree_leaves (
   path TEXT PRIMARY KEY,
@@ -87,9 +87,10 @@ constexpr std::size_t kReaders = 4;
 
 bool TreeStore::Open(const std::string& database, const Logger& logger, std::string* error) {
     std::lock_guard lock(_mutex);
-    _db = OpenDatabase(database, "tree", kSchema, logger, error);
+    _db = OpenDatabase(database, "tree", kTreeSchema, logger, error);
     if (_db && _db->Engine() == DatabaseEngine::Postgres) {
-        _readers = std::make_unique<ConnectionPool>(database, "tree", kSchema, logger, kReaders);
+        _readers =
+            std::make_unique<ConnectionPool>(database, "tree", kTreeSchema, logger, kReaders);
     }
     return _db != nullptr;
 }

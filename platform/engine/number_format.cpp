@@ -11,23 +11,23 @@
 namespace engine {
 namespace {
 
-struct State {
+struct Separators {
     std::mutex mutex;
     std::string decimalSeparator = ".";
     std::string dateSeparator = "/";
 };
 
-State& TheState() {
-    static State state;
+Separators& TheSeparators() {
+    static Separators state;
     return state;
 }
 
-void SetSeparator(std::string State::*field, const std::string& separator, const char* what) {
+void SetSeparator(std::string Separators::*field, const std::string& separator, const char* what) {
     if (separator.empty()) {
         Debug::LogError(std::string("NumberFormat: an empty ") + what + " separator was refused");
         return;
     }
-    auto& state = TheState();
+    auto& state = TheSeparators();
     std::lock_guard lock(state.mutex);
     state.*field = separator;
 }
@@ -40,23 +40,23 @@ constexpr int kFirstScientificExponent = 15;
 }  // namespace
 
 std::string NumberFormat::DecimalSeparator() {
-    auto& state = TheState();
+    auto& state = TheSeparators();
     std::lock_guard lock(state.mutex);
     return state.decimalSeparator;
 }
 
 void NumberFormat::SetDecimalSeparator(const std::string& separator) {
-    SetSeparator(&State::decimalSeparator, separator, "decimal");
+    SetSeparator(&Separators::decimalSeparator, separator, "decimal");
 }
 
 std::string NumberFormat::DateSeparator() {
-    auto& state = TheState();
+    auto& state = TheSeparators();
     std::lock_guard lock(state.mutex);
     return state.dateSeparator;
 }
 
 void NumberFormat::SetDateSeparator(const std::string& separator) {
-    SetSeparator(&State::dateSeparator, separator, "date");
+    SetSeparator(&Separators::dateSeparator, separator, "date");
 }
 
 std::string NumberFormat::ToText(double value) {

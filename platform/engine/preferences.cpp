@@ -22,15 +22,15 @@ namespace {
 using Value = std::variant<int, std::string>;
 using Values = std::map<std::string, Value>;
 
-struct State {
+struct Store {
     std::mutex mutex;
     std::optional<Values> values;  // empty until first use
     std::filesystem::path file;    // where the loaded values belong
     bool dirty = false;
 };
 
-State& TheState() {
-    static State state;
+Store& TheStore() {
+    static Store state;
     return state;
 }
 
@@ -74,7 +74,7 @@ Values ReadFile(const std::filesystem::path& file) {
 }
 
 // Callers hold the state's mutex.
-Values& Loaded(State& state) {
+Values& Loaded(Store& state) {
     if (!state.values) {
         state.file = Preferences::FilePath();
         state.values = ReadFile(state.file);
@@ -103,7 +103,7 @@ std::optional<std::string> WriteAtomically(const std::filesystem::path& file,
 
 template <typename T>
 T Get(const std::string& key, const T& defaultValue) {
-    auto& state = TheState();
+    auto& state = TheStore();
     std::lock_guard lock(state.mutex);
     auto& values = Loaded(state);
     auto it = values.find(key);
@@ -113,7 +113,7 @@ T Get(const std::string& key, const T& defaultValue) {
 }
 
 void Set(const std::string& key, Value value) {
-    auto& state = TheState();
+    auto& state = TheStore();
     std::lock_guard lock(state.mutex);
     Loaded(state)[key] = std::move(value);
     state.dirty = true;
@@ -130,7 +130,7 @@ std::string Preferences::GetString(const std::string& key, const std::string& de
 }
 
 bool Preferences::HasKey(const std::string& key) {
-    auto& state = TheState();
+    auto& state = TheStore();
     std::lock_guard lock(state.mutex);
     return Loaded(state).contains(key);
 }
@@ -152,20 +152,20 @@ void Preferences::SetString(const std::string& key, const std::string& value) {
 }
 
 void Preferences::DeleteKey(const std::string& key) {
-    auto& state = TheState();
+    auto& state = TheStore();
     std::lock_guard lock(state.mutex);
     if (Loaded(state).erase(key) > 0) state.dirty = true;
 }
 
 void Preferences::DeleteAll() {
-    auto& state = TheState();
+    auto& state = TheStore();
     std::lock_guard lock(state.mutex);
     Loaded(state).clear();
     state.dirty = true;
 }
 
 bool Preferences::Save() {
-    auto& state = TheState();
+    auto& state = TheStore();
     std::lock_guard lock(state.mutex);
     if (!state.values || !state.dirty) return true;
     if (auto error = WriteAtomically(state.file, ToJsonText(*state.values))) {
@@ -181,7 +181,7 @@ std::filesystem::path Preferences::FilePath() {
 }
 
 void Preferences::Unload() {
-    auto& state = TheState();
+    auto& state = TheStore();
     std::lock_guard lock(state.mutex);
     state.values.reset();
     state.dirty = false;

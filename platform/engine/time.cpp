@@ -21,7 +21,7 @@ struct TimeState {
     std::int64_t frame = 0;
 };
 
-TimeState& State() {
+TimeState& TheTime() {
     static TimeState state;
     return state;
 }
@@ -29,40 +29,40 @@ TimeState& State() {
 }  // namespace
 
 float Time::DeltaTime() {
-    return TicksToSeconds(State().scaledDelta);
+    return TicksToSeconds(TheTime().scaledDelta);
 }
 float Time::UnscaledDeltaTime() {
-    return TicksToSeconds(State().unscaledDelta);
+    return TicksToSeconds(TheTime().unscaledDelta);
 }
 float Time::CurrentTime() {
-    return TicksToSeconds(State().scaled);
+    return TicksToSeconds(TheTime().scaled);
 }
 float Time::UnscaledTime() {
-    return TicksToSeconds(State().unscaled);
+    return TicksToSeconds(TheTime().unscaled);
 }
 float Time::RealtimeSinceStartup() {
-    return TicksToSeconds(State().clock->Now());
+    return TicksToSeconds(TheTime().clock->Now());
 }
 std::int64_t Time::FrameCount() {
-    return State().frame;
+    return TheTime().frame;
 }
 float Time::TimeScale() {
-    return State().scale;
+    return TheTime().scale;
 }
 void Time::SetTimeScale(float scale) {
-    State().scale = scale < 0.0f ? 0.0f : scale;
+    TheTime().scale = scale < 0.0f ? 0.0f : scale;
 }
 Ticks Time::DeltaTicks() {
-    return State().scaledDelta;
+    return TheTime().scaledDelta;
 }
 Ticks Time::UnscaledDeltaTicks() {
-    return State().unscaledDelta;
+    return TheTime().unscaledDelta;
 }
 Ticks Time::CurrentTicks() {
-    return State().scaled;
+    return TheTime().scaled;
 }
 Ticks Time::UnscaledTicks() {
-    return State().unscaled;
+    return TheTime().unscaled;
 }
 
 Ticks Time::SecondsToTicks(float seconds) {
@@ -79,7 +79,7 @@ float Time::TicksToSeconds(Ticks ticks) {
 }
 
 void Time::SetClock(std::unique_ptr<Clock> clock) {
-    auto& s = State();
+    auto& s = TheTime();
     float scale = s.scale;
     s = TimeState{};
     s.clock = std::move(clock);
@@ -87,7 +87,7 @@ void Time::SetClock(std::unique_ptr<Clock> clock) {
 }
 
 void Time::BeginFrame() {
-    auto& s = State();
+    auto& s = TheTime();
     Ticks now = s.clock->NextFrame();
     if (!s.started) {
         s.started = true;

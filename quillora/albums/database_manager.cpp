@@ -25,14 +25,14 @@ using engine::Debug;
 
 constexpr int kPageCount = 12;
 
-DatabaseReference Root() {
+DatabaseReference DatabaseRoot() {
     return backend::Database::DefaultInstance()->RootReference();
 }
 DatabaseReference Users() {
-    return Root().Child("users");
+    return DatabaseRoot().Child("users");
 }
 DatabaseReference Albums() {
-    return Root().Child("albums");
+    return DatabaseRoot().Child("albums");
 }
 
 // Every operation asks this before its first request: without a backend set up

@@ -9,7 +9,7 @@ namespace quillora {
 namespace {
 
 void AppendUnit(std::string& out, std::uint32_t unit) {
-    char buffer[7];
+    char buffer[11];  // room for any 32-bit unit, though callers pass 16-bit ones
     std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(unit));
     out += buffer;
 }

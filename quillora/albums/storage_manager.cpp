@@ -14,6 +14,7 @@
 #include "platform/backend/storage_reference.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/file_address.h"
+#include "quillora/albums/file_exists.h"
 #include "quillora/core/album_id.h"
 
 namespace quillora {
@@ -21,7 +22,7 @@ namespace {
 
 constexpr int kLastPage = 12;
 
-backend::StorageReference Root() {
+backend::StorageReference StorageRoot() {
     auto services = backend::Services::Current();
     if (!services) throw backend::Exception("The backend is not set up.");
     return services->GetStorage()->RootReference();
@@ -45,11 +46,6 @@ bool IsSafeStoragePath(std::string_view path) {
     return true;
 }
 
-bool FileExists(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
 }  // namespace
 
 void StorageManager::UploadFile(const std::string& childPath, const std::filesystem::path& filePath,
@@ -65,7 +61,7 @@ void StorageManager::UploadFile(const std::string& childPath, const std::filesys
     }
     auto shared = std::make_shared<UploadCallback>(std::move(callback));
     try {
-        auto object = Root().Child(childPath);
+        auto object = StorageRoot().Child(childPath);
         // FileAddress escapes "%", which album folders hold ("trip%2E2024").
         object.PutFileAsync(engine::FileAddress(filePath))
             .ContinueWithOnMainThread([object, shared](const auto& upload) {
@@ -88,7 +84,7 @@ void StorageManager::RemoveAlbumFolder(const AlbumData& album, std::function<voi
         engine::Debug::LogError("StorageManager RemoveAlbumFolder: unsafe album id refused");
     } else {
         try {
-            auto folder = Root().Child("albums").Child(album.Id());
+            auto folder = StorageRoot().Child("albums").Child(album.Id());
             for (int n = 1; n <= kLastPage; ++n) {
                 auto page = album.GetPage(n);
                 if (!page) continue;

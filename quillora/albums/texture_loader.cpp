@@ -1,4 +1,5 @@
 #include "quillora/albums/texture_loader.h"
+#include "quillora/albums/file_exists.h"
 
 #include <exception>
 #include <system_error>
@@ -26,11 +27,6 @@ void RunFileCallback(const TextureLoader::EmptyCallback& callback) {
     }
 }
 using engine::WebRequestResult;
-
-bool FileExists(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
 
 // Addresses come from album records that other people write: a "file://"
 // address there would copy or show a file of this device.

@@ -11,15 +11,15 @@
 namespace quillora {
 
 namespace {
-engine::WeakRef<AudioMicInput> instance;
+engine::WeakRef<AudioMicInput> theMicInput;
 }  // namespace
 
 AudioMicInput* AudioMicInput::Instance() {
-    return instance.Lock();
+    return theMicInput.Lock();
 }
 
 void AudioMicInput::Awake() {
-    instance = this;
+    theMicInput = this;
 }
 
 void AudioMicInput::Start() {

@@ -15,7 +15,7 @@ namespace quillora {
 
 namespace {
 
-engine::WeakRef<RecordingController> instance;
+engine::WeakRef<RecordingController> theController;
 std::string lastRecordingPath;
 
 std::shared_ptr<recorder::MediaRecorder> MakeMP4Recorder(RecordingController::RecorderRequest r) {
@@ -27,7 +27,7 @@ std::shared_ptr<recorder::MediaRecorder> MakeMP4Recorder(RecordingController::Re
 }  // namespace
 
 RecordingController* RecordingController::Instance() {
-    return instance.Lock();
+    return theController.Lock();
 }
 
 std::string RecordingController::LastRecordingPath() {
@@ -37,7 +37,7 @@ std::string RecordingController::LastRecordingPath() {
 }
 
 void RecordingController::Awake() {
-    instance = this;
+    theController = this;
     if (!recorderFactory) recorderFactory = MakeMP4Recorder;
     if (!clockFactory) clockFactory = [] { return std::make_shared<recorder::RealtimeClock>(); };
 }

@@ -84,13 +84,13 @@ struct Capture {
     }
 };
 
-struct State {
+struct Captures {
     std::vector<std::unique_ptr<Capture>> captures;
     bool hooked = false;
 };
 
-State& TheState() {
-    static State state;
+Captures& TheCaptures() {
+    static Captures state;
     return state;
 }
 
@@ -180,23 +180,23 @@ std::vector<float> ReadWav(const std::string& path, int frequency) {
 }
 
 Capture* Find(const std::string& device) {
-    for (auto& capture : TheState().captures) {
+    for (auto& capture : TheCaptures().captures) {
         if (device.empty() ? capture->isDefault : capture->device == device) return capture.get();
     }
     return nullptr;
 }
 
 void HookOnce() {
-    State& state = TheState();
+    Captures& state = TheCaptures();
     if (state.hooked) return;
     state.hooked = true;
     FrameLoop::Instance().AddStageHook(FrameStage::Input, [] {
-        for (auto& capture : TheState().captures) {
+        for (auto& capture : TheCaptures().captures) {
             if (capture->sdl == 0) capture->DeliverStandIn();
         }
     });
     // Time starts again after a reset; captures of the old world end.
-    FrameLoop::Instance().OnReset().AddListener([] { TheState().captures.clear(); });
+    FrameLoop::Instance().OnReset().AddListener([] { TheCaptures().captures.clear(); });
 }
 
 }  // namespace
@@ -254,12 +254,12 @@ AudioClip Microphone::Start(const std::string& device, bool loop, int lengthSec,
         if (capture->file.empty()) return {};
     }
     HookOnce();
-    TheState().captures.push_back(std::move(capture));
+    TheCaptures().captures.push_back(std::move(capture));
     return clip;
 }
 
 void Microphone::End(const std::string& device) {
-    auto& captures = TheState().captures;
+    auto& captures = TheCaptures().captures;
     Capture* capture = Find(device);
     std::erase_if(captures, [&](const auto& c) { return c.get() == capture; });
 }
