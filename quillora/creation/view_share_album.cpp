@@ -14,12 +14,12 @@ namespace quillora {
 
 namespace {
 
-std::shared_ptr<AlbumData> TemporaryAlbum() {
+std::shared_ptr<AlbumData> SlotAlbum() {
     auto* albums = AlbumManager::Instance();
     return albums ? albums->AlbumTemp() : nullptr;
 }
 
-void Share(const std::shared_ptr<AlbumData>& album) {
+void ShareAndLink(const std::shared_ptr<AlbumData>& album) {
     if (!album) return;
     ShareAlbumLink(*album);
     DatabaseManager::AddAlbumToUser(AuthManager::UserId(), album->Id(), album->UserTypeStr());
@@ -39,16 +39,16 @@ void ViewShareAlbum::OnButtonShare() {
     // slot on the same sign-in, before this one runs.
     // Each press adds a listener that stays; a panel gone since then is skipped.
     auth->AuthStateChanged.AddListener(
-        [self = engine::WeakRef<ViewShareAlbum>(this), album = TemporaryAlbum()] {
+        [self = engine::WeakRef<ViewShareAlbum>(this), album = SlotAlbum()] {
             auto* panel = self.Lock();
             if (!panel || !AuthManager::IsRecentLogin()) return;
             auto* view = panel->GetComponent<UIView>();
-            if (view && view->IsViewActive()) Share(album);
+            if (view && view->IsViewActive()) ShareAndLink(album);
         });
 }
 
 void ViewShareAlbum::ShareAlbum() {
-    Share(TemporaryAlbum());
+    ShareAndLink(SlotAlbum());
 }
 
 }  // namespace quillora
