@@ -40,8 +40,12 @@ for preset in ${presets[@]}; do
   fi
   cmake --build --preset "$preset"
   if [ "$preset" = ci ]; then
-    setsid nice -n 19 bash scripts/tidy.sh ci > build/ci/tidy.log 2>&1 &
+    # A process group of its own (job control), to be stopped as one; not a
+    # session of its own, whose scheduling group would not yield to the tests.
+    set -m
+    nice -n 19 bash scripts/tidy.sh ci > build/ci/tidy.log 2>&1 &
     tidy=$!
+    set +m
   fi
   stage "$preset tests"
   ctest --preset "$preset"

@@ -30,12 +30,24 @@ bool IsWebLink(const std::string& link) {
     });
 }
 
+// Below `target` as a path is: the target itself, or it followed by what
+// starts a path, query or fragment, so "https://a.test" never admits
+// "https://a.test.evil.test" nor "https://a.test@evil.test".
+bool IsBelow(const std::string& link, const std::string& target) {
+    if (target.empty() || link.compare(0, target.size(), target) != 0) return false;
+    if (link.size() == target.size() || target.back() == '/') return true;
+    const char next = link[target.size()];
+    return next == '/' || next == '?' || next == '#';
+}
+
 }  // namespace
 
-LinksApi::LinksApi(std::string apiKey, std::vector<std::string> domains, const Clock& clock,
-                   LinkStore& links, TreeStore& tree, StoreLinks stores)
+LinksApi::LinksApi(std::string apiKey, std::vector<std::string> domains,
+                   std::vector<std::string> targets, const Clock& clock, LinkStore& links,
+                   TreeStore& tree, StoreLinks stores)
     : _apiKey(std::move(apiKey)),
       _domains(std::move(domains)),
+      _targets(std::move(targets)),
       _clock(clock),
       _links(links),
       _tree(tree),
@@ -76,6 +88,12 @@ void LinksApi::Create(const httplib::Request& req, httplib::Response& res,
     if (!IsWebLink(link.link)) {
         return ReplyApiError(res, "INVALID_ARGUMENT", "link must be an http or https address");
     }
+    if (!IsAllowedTarget(link.link)) {
+        std::string targets;
+        for (const auto& target : _targets) targets += (targets.empty() ? "" : ", ") + target;
+        return ReplyApiError(res, "INVALID_ARGUMENT",
+                             "link must lie below a link target of this service: " + targets);
+    }
     if (const auto* social = GetObject(*info, "socialMetaTagInfo")) {
         link.title = GetString(*social, "socialTitle").value_or("");
         link.description = GetString(*social, "socialDescription").value_or("");
@@ -101,8 +119,21 @@ void LinksApi::Create(const httplib::Request& req, httplib::Response& res,
               nlohmann::json{{"shortLink", shortLink}, {"previewLink", shortLink + "?d=1"}});
 }
 
+bool LinksApi::IsAllowedTarget(const std::string& link) const {
+    return std::any_of(_targets.begin(), _targets.end(),
+                       [&](const std::string& target) { return IsBelow(link, target); });
+}
+
+std::optional<ShortLink> LinksApi::FindServable(const std::string& suffix) {
+    // A link made before the targets were narrowed leads nowhere now, rather
+    // than to wherever it was made for.
+    auto link = _links.Find(suffix);
+    if (link && !IsAllowedTarget(link->link)) return std::nullopt;
+    return link;
+}
+
 void LinksApi::Open(const httplib::Request& req, httplib::Response& res) {
-    auto link = _links.Find(req.matches[1].str());
+    auto link = FindServable(req.matches[1].str());
     // Only our own script and style run; the record's photos and videos may
     // come from any web address, and the script reads only our own tree.
     res.set_header("Content-Security-Policy",
@@ -131,7 +162,7 @@ void LinksApi::Open(const httplib::Request& req, httplib::Response& res) {
 
 void LinksApi::Resolve(const httplib::Request& req, httplib::Response& res) {
     if (!HasSecretParam(req, "key", _apiKey)) return ReplyApiError(res, "API_KEY_INVALID");
-    auto link = _links.Find(req.matches[1].str());
+    auto link = FindServable(req.matches[1].str());
     if (!link) return ReplyPlainError(res, 404, "No such short link");
     ReplyJson(res, 200, nlohmann::json{{"link", link->link}});
 }

@@ -148,8 +148,8 @@ bool Service::Start(std::string* error) {
     std::string extraDomain = _options.linkDomain;
     while (!extraDomain.empty() && extraDomain.back() == '/') extraDomain.pop_back();
     if (!extraDomain.empty()) domains.push_back(extraDomain);
-    r.linksApi = std::make_unique<LinksApi>(r.keys.apiKey, domains, *r.clock, r.links, r.tree,
-                                            _options.stores);
+    r.linksApi = std::make_unique<LinksApi>(r.keys.apiKey, domains, _options.linkTargets, *r.clock,
+                                            r.links, r.tree, _options.stores);
     auto& routes = r.http.Routes();
     r.accountsApi->Register(routes);
     r.storageApi->Register(routes);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/clock.h"
 #include "server/logger.h"
@@ -34,6 +35,10 @@ struct ServiceOptions {
     // Another accepted short-link domain (say a public address in front of this
     // one); the service's own "<BaseUrl>/l" is always accepted.
     std::string linkDomain;
+    // Where short links may lead: a link's target must lie below one of these
+    // (the app's site, with its deep-link base). Made elsewhere, a link is
+    // refused; stored elsewhere, it no longer redirects.
+    std::vector<std::string> linkTargets = {"https://quillora.app/"};
     StoreLinks stores;             // the store buttons of the link pages
     LogSink log;                   // empty: standard error
     std::shared_ptr<Clock> clock;  // empty: the system clock

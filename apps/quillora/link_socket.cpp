@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/backend/rest/endpoints.h"
@@ -76,24 +77,44 @@ int Connect(const SocketAddress& address) {
     return fd;
 }
 
-bool WriteAll(int fd, const std::string& text) {
+using Clock = std::chrono::steady_clock;
+
+// Until `fd` is ready for `events` or the deadline passes.
+bool WaitUntil(int fd, short events, Clock::time_point deadline) {
+    while (true) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd watched{fd, events, 0};
+        const int ready = ::poll(&watched, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        return ready > 0;
+    }
+}
+
+bool WriteAll(int fd, const std::string& text, Clock::time_point deadline) {
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
+        if (!WaitUntil(fd, POLLOUT, deadline)) return false;
+        const ssize_t n =
+            ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
     return true;
 }
 
-// One line without its newline; nothing when the peer sent none in time.
-std::optional<std::string> ReadLine(int fd) {
+// One line without its newline; nothing when the peer sent none by the
+// deadline. The deadline covers the whole line: a peer sending a byte now and
+// then must not hold the other side for ever.
+std::optional<std::string> ReadLine(int fd, Clock::time_point deadline) {
     std::string line;
     char buffer[512];
     while (line.size() <= kMaxLinkBytes) {
-        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-        if (n < 0 && errno == EINTR) continue;
+        if (!WaitUntil(fd, POLLIN, deadline)) return std::nullopt;
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return std::nullopt;
         line.append(buffer, static_cast<std::size_t>(n));
         if (const auto end = line.find('\n'); end != std::string::npos) {
@@ -102,6 +123,12 @@ std::optional<std::string> ReadLine(int fd) {
         }
     }
     return std::nullopt;
+}
+
+bool PeerIsThisUser(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
 }
 
 // The socket's folder, the owner's alone.
@@ -137,7 +164,8 @@ std::optional<std::string> RefuseForeignLink(const std::string& link,
     return text + ")";
 }
 
-LinkSocketServer::LinkSocketServer(Handler handler) : _handler(std::move(handler)) {}
+LinkSocketServer::LinkSocketServer(Handler handler, std::chrono::milliseconds patience)
+    : _handler(std::move(handler)), _patience(patience) {}
 
 LinkSocketServer::~LinkSocketServer() {
     if (_thread.joinable()) {
@@ -192,26 +220,22 @@ void LinkSocketServer::Serve() {
 }
 
 void LinkSocketServer::Answer(int connection) {
-    ucred peer{};
-    socklen_t size = sizeof(peer);
-    if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
-        peer.uid != ::geteuid()) {
-        WriteAll(connection, "refused: only this user may hand links to the app\n");
-        return;
+    // The answer gets a patience of its own: a reading of the line that ran
+    // out must still be able to say so.
+    const auto reply = [&](const std::string& text) {
+        WriteAll(connection, text + "\n", Clock::now() + _patience);
+    };
+    if (!PeerIsThisUser(connection)) {
+        return reply("refused: only this user may hand links to the app");
     }
-    // A peer that connects and sends nothing must not hold the app's links up.
-    timeval patience{5, 0};
-    ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
-    const auto link = ReadLine(connection);
-    if (!link) {
-        WriteAll(connection, "refused: no link came\n");
-        return;
-    }
+    const auto link = ReadLine(connection, Clock::now() + _patience);
+    if (!link) return reply("refused: no link came");
     const auto refusal = _handler(*link);
-    WriteAll(connection, refusal ? "refused: " + *refusal + "\n" : std::string("ok\n"));
+    reply(refusal ? "refused: " + *refusal : std::string("ok"));
 }
 
-LinkDelivery SendLink(const fs::path& dataDir, const std::string& link) {
+LinkDelivery SendLink(const fs::path& dataDir, const std::string& link,
+                      std::chrono::milliseconds patience) {
     // The socket speaks in lines: a second line would pass unchecked.
     if (link.find_first_of("\r\n") != std::string::npos) {
         return {LinkDelivery::Outcome::Refused, "a link is one line"};
@@ -220,8 +244,16 @@ LinkDelivery SendLink(const fs::path& dataDir, const std::string& link) {
     if (!address.Valid()) return {LinkDelivery::Outcome::NoApp, "no app runs there"};
     const int fd = Connect(address);
     if (fd < 0) return {LinkDelivery::Outcome::NoApp, ErrnoText("no app answers")};
+    // Whoever listens there receives the link: in a folder another user can
+    // write, that may be another user's program.
+    if (!PeerIsThisUser(fd)) {
+        ::close(fd);
+        return {LinkDelivery::Outcome::Refused,
+                "the socket there is not this user's; the link was not sent"};
+    }
+    const auto deadline = Clock::now() + patience;
     std::optional<std::string> answer;
-    if (WriteAll(fd, link + "\n")) answer = ReadLine(fd);
+    if (WriteAll(fd, link + "\n", deadline)) answer = ReadLine(fd, deadline);
     ::close(fd);
     if (!answer) return {LinkDelivery::Outcome::NoApp, "the app did not answer"};
     if (*answer == "ok") return {LinkDelivery::Outcome::Taken, {}};

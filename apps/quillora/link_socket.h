@@ -2,7 +2,9 @@
 // Links handed to the app that runs on a data folder: `quillora open` writes
 // one line to a local socket in that folder and reads back whether the app
 // took it. The socket is the owner's alone (0600 in a 0700 folder, and the
-// peer's user is checked), so no other account can steer the app.
+// peer's user is checked), so no other account can steer the app; `open`
+// checks the listener's user likewise, so no other account receives a link.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -12,6 +14,9 @@
 #include "platform/engine/settings.h"
 
 namespace quillora {
+
+// How long either side waits for the whole exchange of one link.
+inline constexpr std::chrono::milliseconds kLinkExchangePatience{5000};
 
 // The socket of the app running on `dataDir`.
 std::filesystem::path LinkSocketPath(const std::filesystem::path& dataDir);
@@ -27,7 +32,10 @@ class LinkSocketServer {
     // server's own thread.
     using Handler = std::function<std::optional<std::string>(const std::string& link)>;
 
-    explicit LinkSocketServer(Handler handler);
+    // `patience`: how long one client may take over its whole exchange; the
+    // server answers one at a time.
+    explicit LinkSocketServer(Handler handler,
+                              std::chrono::milliseconds patience = kLinkExchangePatience);
     ~LinkSocketServer();
     LinkSocketServer(const LinkSocketServer&) = delete;
     LinkSocketServer& operator=(const LinkSocketServer&) = delete;
@@ -41,6 +49,7 @@ class LinkSocketServer {
     void Answer(int connection);
 
     Handler _handler;
+    std::chrono::milliseconds _patience;
     std::filesystem::path _path;
     int _listener = -1;
     int _stopPipe[2] = {-1, -1};
@@ -53,7 +62,9 @@ struct LinkDelivery {
     std::string text;  // the refusal, or why no app answered
 };
 
-// Hands `link` to the app running on `dataDir`.
-LinkDelivery SendLink(const std::filesystem::path& dataDir, const std::string& link);
+// Hands `link` to the app running on `dataDir`, waiting at most `patience`
+// for the whole exchange. A listener of another user is refused unsent.
+LinkDelivery SendLink(const std::filesystem::path& dataDir, const std::string& link,
+                      std::chrono::milliseconds patience = kLinkExchangePatience);
 
 }  // namespace quillora

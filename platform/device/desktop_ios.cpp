@@ -10,10 +10,21 @@
 #include "platform/engine/video_probe.h"
 
 namespace device::ios {
+namespace {
 
-std::string _AGP_GetAlbumsData() {
+// A folder name is bytes; the list is JSON, which holds only UTF-8. Each
+// ill-formed byte reads as U+FFFD, so the album still shows with its files.
+std::string ShownName(const std::string& folderName) {
+    const std::string quoted =
+        nlohmann::json(folderName).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return nlohmann::json::parse(quoted).get<std::string>();
+}
+
+}  // namespace
+
+std::string AlbumsData(const std::vector<GalleryFile>& files) {
     nlohmann::ordered_json albums = nlohmann::ordered_json::object();
-    for (const GalleryFile& file : DesktopGallery::List()) {
+    for (const GalleryFile& file : files) {
         nlohmann::ordered_json item = {{"id", file.localIdentifier},
                                        {"mediaType", file.isVideo ? "video" : "photo"}};
         if (file.isVideo) {
@@ -22,9 +33,13 @@ std::string _AGP_GetAlbumsData() {
             item["duration"] = properties ? properties->durationSeconds : 0.0;
         }
         item["creationDate"] = file.creationDate;
-        albums[file.album].push_back(std::move(item));
+        albums[ShownName(file.album)].push_back(std::move(item));
     }
     return albums.dump();
+}
+
+std::string _AGP_GetAlbumsData() {
+    return AlbumsData(DesktopGallery::List());
 }
 
 void _AGP_MakeImage(const std::string& saveFilePath, const std::string& id, int width, int height) {

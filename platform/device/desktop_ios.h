@@ -11,13 +11,19 @@
 //   100), then "OnTrimminVideoEnd"(the output path) or "OnTrimminVideoError"
 //   (the reason).
 #include <string>
+#include <vector>
+
+#include "platform/device/desktop_gallery.h"
 
 namespace device::ios {
 
 // {"album": [{"id", "mediaType": "photo" | "video", "duration": seconds,
 // "creationDate"}, ...], ...}: albums in the order their folder names first
-// occur, items in listing order.
+// occur, items in listing order. A folder name that is not UTF-8 shows with
+// U+FFFD in place of each ill-formed byte.
 std::string _AGP_GetAlbumsData();
+// The same for `files`, the gallery's listing.
+std::string AlbumsData(const std::vector<GalleryFile>& files);
 // Fills `width` x `height`, as a photo library's "aspect fill" request does.
 void _AGP_MakeImage(const std::string& saveFilePath, const std::string& id, int width, int height);
 void _AGP_TrimVideo(const std::string& assetId, const std::string& saveVideoPath);

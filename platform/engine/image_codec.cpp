@@ -138,6 +138,36 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, PixelImage& image, std::st
     return false;
 }
 
+bool ReadImageSize(std::span<const std::uint8_t> bytes, int& width, int& height,
+                   std::string& error) {
+    if (StartsWith(bytes, JpegSignature)) {
+        TurboJpegHandle tj(tjInitDecompress());
+        int subsampling = 0, colorspace = 0;
+        if (!tj.handle || tjDecompressHeader3(tj.handle, bytes.data(), bytes.size(), &width,
+                                              &height, &subsampling, &colorspace) != 0) {
+            error = "JPEG: unreadable header";
+            return false;
+        }
+        return CheckSize(width, height, error);
+    }
+    if (StartsWith(bytes, PngSignature)) {
+        png_image png;
+        std::memset(&png, 0, sizeof png);
+        png.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+            error = std::string("PNG: ") + png.message;
+            return false;
+        }
+        png_image_free(&png);
+        if (!CheckSize(png.width, png.height, error)) return false;
+        width = static_cast<int>(png.width);
+        height = static_cast<int>(png.height);
+        return true;
+    }
+    error = "not a JPEG or PNG image";
+    return false;
+}
+
 std::vector<std::uint8_t> EncodeJpeg(const PixelImage& image, int quality, std::string& error) {
     if (!CheckSize(image.width, image.height, error)) return {};
     if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {

@@ -25,6 +25,10 @@ inline constexpr int MaxImageSide = 8192;
 // refused before its pixels are allocated. On failure returns false with the
 // reason in `error`.
 bool DecodeImage(std::span<const std::uint8_t> bytes, PixelImage& image, std::string& error);
+// The size DecodeImage would give, from the header alone, so that a caller
+// can weigh an image before its pixels are allocated.
+bool ReadImageSize(std::span<const std::uint8_t> bytes, int& width, int& height,
+                   std::string& error);
 
 // `quality` runs from 0 to 100. On failure returns no bytes, the reason in `error`.
 std::vector<std::uint8_t> EncodeJpeg(const PixelImage& image, int quality, std::string& error);

@@ -44,6 +44,14 @@ bool ReadSeconds(const nlohmann::json& value, int& out) {
     return true;
 }
 
+bool ReadCount(const nlohmann::json& value, long long& out) {
+    if (!value.is_number_unsigned() || value.get<std::uint64_t>() > (1ull << 62)) {
+        throw std::runtime_error("a budget must be a whole number");
+    }
+    out = value.get<long long>();
+    return true;
+}
+
 }  // namespace
 
 const Settings& Settings::Current() {
@@ -72,6 +80,19 @@ Settings Settings::FromJsonText(const std::string& text) {
         if (key == "socialAccount") return ReadText(value, s.socialAccount);
         if (key == "microphone") return ReadText(value, s.microphone);
         if (key == "webStallSeconds") return ReadSeconds(value, s.webStallSeconds);
+        if (key == "zipInflatedBytes") return ReadCount(value, s.zipInflatedBytes);
+        if (key == "bundleBudgets") {
+            auto& g = s.bundleBudgets;
+            ReadFields(value, "bundleBudgets.", [&](const std::string& k, const nlohmann::json& v) {
+                if (k == "nodes") return ReadCount(v, g.nodes);
+                if (k == "meshes") return ReadCount(v, g.meshes);
+                if (k == "vertices") return ReadCount(v, g.vertices);
+                if (k == "textures") return ReadCount(v, g.textures);
+                if (k == "decodedPixels") return ReadCount(v, g.decodedPixels);
+                return false;
+            });
+            return true;
+        }
         if (key != "backend") return false;
         auto& b = s.backend;
         ReadFields(value, "backend.", [&](const std::string& k, const nlohmann::json& v) {
@@ -110,6 +131,7 @@ std::optional<std::string> Settings::Load(const std::filesystem::path& file) {
 
 std::string Settings::ToJsonText() const {
     const auto& b = backend;
+    const auto& g = bundleBudgets;
     nlohmann::json json = {
         {"version", version},
         {"identifier", identifier},
@@ -123,6 +145,13 @@ std::string Settings::ToJsonText() const {
         {"socialAccount", socialAccount},
         {"microphone", microphone},
         {"webStallSeconds", webStallSeconds},
+        {"zipInflatedBytes", zipInflatedBytes},
+        {"bundleBudgets",
+         {{"nodes", g.nodes},
+          {"meshes", g.meshes},
+          {"vertices", g.vertices},
+          {"textures", g.textures},
+          {"decodedPixels", g.decodedPixels}}},
         {"backend",
          {{"baseUrl", b.baseUrl},
           {"authUrl", b.authUrl},

@@ -30,6 +30,16 @@ struct BackendSettings {
     std::string socialUrl;
 };
 
+// What one custom-book bundle may build; a bundle over any of them is refused
+// before the memory is taken, so a small hostile file cannot cost gigabytes.
+struct BundleBudgets {
+    long long nodes = 10000;  // object templates, shared children counted each time
+    long long meshes = 2000;
+    long long vertices = 4000000;  // vertex and index entries read
+    long long textures = 64;
+    long long decodedPixels = 32ll << 20;  // 128 MB of RGBA
+};
+
 struct Settings {
     std::string version = "1.0";  // a plain decimal number
     std::string identifier = "app.quillora";
@@ -53,6 +63,10 @@ struct Settings {
     // that takes a connection and never answers holds no download for ever;
     // 0: no limit.
     int webStallSeconds = 30;
+    // What a ZIP archive (a bundle, the demo album) may inflate in all,
+    // counted as it inflates: entries may lie about their sizes.
+    long long zipInflatedBytes = 512ll << 20;
+    BundleBudgets bundleBudgets;
     BackendSettings backend;
 
     // The settings in force (defaults until Load or Set).

@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 #include <zip.h>
 
+#include <algorithm>
+
 #include "platform/engine/atomic_file.h"
+#include "platform/engine/settings.h"
 
 namespace engine {
 
@@ -87,6 +90,8 @@ bool ZipArchive::OpenFile(const std::filesystem::path& file, std::string& error)
 
 void ZipArchive::Close() {
     _archive.reset();
+    _inflated = 0;
+    _limit = UINT64_MAX;
 }
 
 bool ZipArchive::IsOpen() const {
@@ -116,7 +121,7 @@ bool ZipArchive::GetEntry(std::size_t index, Entry& entry, std::string& error) c
 }
 
 bool ZipArchive::Extract(std::size_t index, const std::filesystem::path& destination,
-                         std::string& error) const {
+                         std::string& error) {
     Entry entry;
     if (!GetEntry(index, entry, error)) return false;
     if (entry.isDirectory) {
@@ -133,6 +138,8 @@ bool ZipArchive::Extract(std::size_t index, const std::filesystem::path& destina
         return false;
     }
     // Grown as the data arrives rather than sized from the header, which may lie.
+    const auto cap =
+        std::min(_limit, static_cast<std::uint64_t>(Settings::Current().zipInflatedBytes));
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[4096];
     for (;;) {
@@ -142,6 +149,12 @@ bool ZipArchive::Extract(std::size_t index, const std::filesystem::path& destina
             return false;
         }
         if (read == 0) break;
+        _inflated += static_cast<std::uint64_t>(read);
+        if (_inflated > cap) {
+            error = fmt::format("{} inflates past the zipInflatedBytes budget of {} bytes",
+                                entry.name, cap);
+            return false;
+        }
         bytes.insert(bytes.end(), buffer, buffer + read);
     }
     if (const auto failure = WriteFileAtomically(destination, bytes)) {

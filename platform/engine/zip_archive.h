@@ -42,13 +42,18 @@ class ZipArchive {
     // folder must exist: none is created. The data is read whole and its checksum
     // checked before the file is written (atomically), so a failure leaves no half
     // file and an existing file as it was. Folders and entries without a safe name
-    // are refused.
-    bool Extract(std::size_t index, const std::filesystem::path& destination,
-                 std::string& error) const;
+    // are refused. The bytes inflated are counted across the archive's entries,
+    // whatever their headers declare, and reading stops at the settings'
+    // zipInflatedBytes.
+    bool Extract(std::size_t index, const std::filesystem::path& destination, std::string& error);
+    // Lowers this archive's cap on inflated bytes below the settings' one.
+    void LimitInflatedBytes(std::uint64_t bytes) { _limit = bytes; }
 
   private:
     struct Archive;
     std::unique_ptr<Archive> _archive;
+    std::uint64_t _inflated = 0;  // by Extract since the archive was opened
+    std::uint64_t _limit = UINT64_MAX;
 };
 
 }  // namespace engine

@@ -248,7 +248,7 @@ TEST_P(BackendContract, StoredFilesAreWrittenOnlyByTheirAlbumsOwner) {
 
 TEST_P(BackendContract, ShortLinksAreUnguessableAndOpenTheirLongLink) {
     backend::DynamicLinkComponents components;
-    components.link = "https://quillora.example/album?albumid=a1";
+    components.link = "https://quillora.app/album?albumid=a1";
     const auto made = Finish(Services().GetDynamicLinks()->GetShortLinkAsync(
         components, {backend::PathLength::Unguessable}));
     ASSERT_TRUE(made.IsCompletedSuccessfully());

@@ -63,7 +63,7 @@ std::string ShareAlbum(RunningService& service) {
         "/firebasedynamiclinks.googleapis.com/v1/shortLinks?key=" + service.Service().ApiKey(),
         {{"dynamicLinkInfo",
           {{"domainUriPrefix", service.Service().LinkDomain()},
-           {"link", "https://quillora.example.test/album?albumid=" + id},
+           {"link", "https://quillora.app/album?albumid=" + id},
            {"socialMetaTagInfo",
             {{"socialTitle", "You got a Quillora!"}, {"socialDescription", "Follow the link"}}}}}});
     std::string shortLink = link["shortLink"];
@@ -157,12 +157,12 @@ TEST(LinkPage, OnlyALinkToAnExistingAlbumBecomesABook) {
         const char* link;
         const char* albumId;
     };
-    for (const Case& c : {Case{"https://q.example.test/album?albumid=-Nq1_x", "-Nq1_x"},
-                          Case{"https://q.example.test/album?x=1&AlbumId=abc", "abc"},
-                          Case{"https://q.example.test/album?albumid=", ""},
-                          Case{"https://q.example.test/album?albumid=a%22b", ""},
-                          Case{"https://q.example.test/album?albumid=<b>", ""},
-                          Case{"https://q.example.test/album", ""}}) {
+    for (const Case& c : {Case{"https://quillora.app/album?albumid=-Nq1_x", "-Nq1_x"},
+                          Case{"https://quillora.app/album?x=1&AlbumId=abc", "abc"},
+                          Case{"https://quillora.app/album?albumid=", ""},
+                          Case{"https://quillora.app/album?albumid=a%22b", ""},
+                          Case{"https://quillora.app/album?albumid=<b>", ""},
+                          Case{"https://quillora.app/album", ""}}) {
         EXPECT_EQ(server::AlbumIdOfLink(c.link), c.albumId) << c.link;
     }
     RunningService service;
@@ -170,7 +170,7 @@ TEST(LinkPage, OnlyALinkToAnExistingAlbumBecomesABook) {
         "/firebasedynamiclinks.googleapis.com/v1/shortLinks?key=" + service.Service().ApiKey(),
         {{"dynamicLinkInfo",
           {{"domainUriPrefix", service.Service().LinkDomain()},
-           {"link", "https://q.example.test/album?albumid=NoSuchAlbum"}}}});
+           {"link", "https://quillora.app/album?albumid=NoSuchAlbum"}}}});
     std::string shortLink = created["shortLink"];
     auto page = service.Http().Get(shortLink.substr(service.Service().BaseUrl().size()));
     EXPECT_EQ(page->body.find("id=\"book\""), std::string::npos);

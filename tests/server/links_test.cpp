@@ -24,7 +24,7 @@ std::string CreatePath(RunningService& service) {
 
 TEST(Links, ShortLinksServeAnEscapedPreviewAndRedirect) {
     RunningService service;
-    const std::string longLink = "https://quillora.example.test/open?albumid=a1";
+    const std::string longLink = "https://quillora.app/open?albumid=a1";
     auto created =
         service.PostJson(CreatePath(service), LinkRequest(service, longLink, "UNGUESSABLE"));
     std::string shortLink = created["shortLink"];
@@ -52,7 +52,7 @@ TEST(Links, ShortLinksServeAnEscapedPreviewAndRedirect) {
              R"(<meta property="og:description" content="Pages &amp; &quot;photos&quot;">)",
              R"(<meta property="og:image" content="https://img.example.test/c.jpg?a=1&amp;b=2">)",
              R"(<h1>Ann&#39;s &lt;b&gt;trip&lt;/b&gt;</h1>)",
-             R"(<a href="https://quillora.example.test/open?albumid=a1">)",
+             R"(<a href="https://quillora.app/open?albumid=a1">)",
          }) {
         EXPECT_NE(page->body.find(expected), std::string::npos) << expected;
     }
@@ -81,14 +81,14 @@ TEST(Links, ShortLinksServeAnEscapedPreviewAndRedirect) {
 
 TEST(Links, BadRequestsAreRefused) {
     RunningService service;
-    auto wrongDomain = LinkRequest(service, "https://x.example.test/", "UNGUESSABLE");
+    auto wrongDomain = LinkRequest(service, "https://quillora.app/", "UNGUESSABLE");
     wrongDomain["dynamicLinkInfo"]["domainUriPrefix"] = "https://elsewhere.example.test";
-    auto badImage = LinkRequest(service, "https://x.example.test/", "UNGUESSABLE");
+    auto badImage = LinkRequest(service, "https://quillora.app/", "UNGUESSABLE");
     badImage["dynamicLinkInfo"]["socialMetaTagInfo"]["socialImageLink"] = "javascript:alert(1)";
     const json cases[] = {
         LinkRequest(service, "javascript:alert(1)", "UNGUESSABLE"),
-        LinkRequest(service, "https://x.example.test/a b", "UNGUESSABLE"),
-        LinkRequest(service, "https://x.example.test/", "LONG"),
+        LinkRequest(service, "https://quillora.app/a b", "UNGUESSABLE"),
+        LinkRequest(service, "https://quillora.app/", "LONG"),
         wrongDomain,
         badImage,
         json::object(),
@@ -100,8 +100,54 @@ TEST(Links, BadRequestsAreRefused) {
         EXPECT_EQ(RunningService::ErrorMessage(reply).rfind("INVALID_ARGUMENT", 0), 0u) << request;
     }
     auto noKey = service.PostJson("/firebasedynamiclinks.googleapis.com/v1/shortLinks",
-                                  LinkRequest(service, "https://x.example.test/", "SHORT"));
+                                  LinkRequest(service, "https://quillora.app/", "SHORT"));
     EXPECT_EQ(RunningService::ErrorMessage(noKey), "API_KEY_INVALID");
+}
+
+TEST(Links, LinksLeadOnlyBelowTheServicesLinkTargets) {
+    RunningService service;
+    service.RestartWithLinkTargets({"https://quillora.app/album", "https://help.quillora.app"});
+    for (const char* link : {
+             "https://evil.test/login",
+             "https://quillora.app/albumevil",
+             "https://quillora.app/",
+             "https://help.quillora.app.evil.test/",
+             "https://help.quillora.app@evil.test/",
+             "http://quillora.app/album",
+         }) {
+        int status = 0;
+        auto reply =
+            service.PostJson(CreatePath(service), LinkRequest(service, link, "SHORT"), &status);
+        EXPECT_EQ(status, 400) << link;
+        EXPECT_EQ(RunningService::ErrorMessage(reply),
+                  "INVALID_ARGUMENT : link must lie below a link target of this service: "
+                  "https://quillora.app/album, https://help.quillora.app")
+            << link;
+    }
+    for (const char* link : {"https://quillora.app/album?albumid=a1", "https://quillora.app/album",
+                             "https://help.quillora.app#faq", "https://help.quillora.app/x"}) {
+        int status = 0;
+        service.PostJson(CreatePath(service), LinkRequest(service, link, "SHORT"), &status);
+        EXPECT_EQ(status, 200) << link;
+    }
+
+    // A link stored while the targets were wider leads nowhere once they narrow.
+    const std::string help = service.PostJson(
+        CreatePath(service),
+        LinkRequest(service, "https://help.quillora.app/x", "UNGUESSABLE"))["shortLink"];
+    const std::string suffix = help.substr(help.rfind('/') + 1);
+    service.RestartWithLinkTargets({"https://quillora.app/album"});
+    auto redirect = service.Http().Get("/l/" + suffix + "?redirect=1");
+    EXPECT_EQ(redirect->status, 404);
+    EXPECT_FALSE(redirect->has_header("Location"));
+    auto page = service.Http().Get("/l/" + suffix);
+    EXPECT_EQ(page->status, 404);
+    EXPECT_EQ(page->body.find("help.quillora.app"), std::string::npos);
+    EXPECT_EQ(service.Http()
+                  .Get("/firebasedynamiclinks.googleapis.com/v1/shortLinks/" + suffix +
+                       ":resolve?key=" + service.Service().ApiKey())
+                  ->status,
+              404);
 }
 
 }  // namespace

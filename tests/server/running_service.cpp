@@ -20,6 +20,7 @@ void RunningService::Start() {
     options.maxUploadBytes = 1 << 20;
     options.log = [](server::LogLevel, std::string_view) {};
     options.clock = _clock;
+    options.linkTargets = _linkTargets;
     _service = std::make_unique<server::Service>(options);
     std::string error;
     if (!_service->Start(&error)) ADD_FAILURE() << "service did not start: " << error;
@@ -31,6 +32,11 @@ void RunningService::Restart() {
     _http.reset();
     _service->Stop();
     Start();
+}
+
+void RunningService::RestartWithLinkTargets(std::vector<std::string> targets) {
+    _linkTargets = std::move(targets);
+    Restart();
 }
 
 nlohmann::json RunningService::PostJson(const std::string& path, const nlohmann::json& body,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "server/service.h"
 #include "tests/support/temp_dir.h"
@@ -25,6 +26,8 @@ class RunningService {
 
     // Stops and starts again over the same data folder (a new port).
     void Restart();
+    // The same, with these short-link targets from now on.
+    void RestartWithLinkTargets(std::vector<std::string> targets);
 
     server::Service& Service() { return *_service; }
     server::ManualClock& Clock() { return *_clock; }
@@ -45,6 +48,7 @@ class RunningService {
     void Start();
 
     TempDir _dir;
+    std::vector<std::string> _linkTargets = server::ServiceOptions().linkTargets;
     std::shared_ptr<server::ManualClock> _clock = std::make_shared<server::ManualClock>();
     std::unique_ptr<server::Service> _service;
     std::unique_ptr<httplib::Client> _http;

@@ -6,15 +6,17 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 namespace testing_support {
 
 inline constexpr const char* kCustomBookAsset = "Assets/CustomBook/CustomBookMain.prefab";
 
-// A binary glTF: the JSON chunk and an empty binary chunk.
-inline std::string Glb(const nlohmann::json& gltf) {
-    std::string json = gltf.dump();
+// A binary glTF: the JSON chunk and, when there are bytes for it, a binary
+// chunk (padded to 4 bytes, as the format asks).
+inline std::string GlbOfText(std::string json, std::string bin = {}) {
     while (json.size() % 4) json += ' ';
+    while (bin.size() % 4) bin += '\0';
     std::string glb(12, '\0');
     const auto put = [&](std::uint32_t value) {
         glb.append(reinterpret_cast<const char*>(&value), 4);
@@ -22,9 +24,18 @@ inline std::string Glb(const nlohmann::json& gltf) {
     put(static_cast<std::uint32_t>(json.size()));
     put(0x4E4F534Au);  // "JSON"
     glb += json;
+    if (!bin.empty()) {
+        put(static_cast<std::uint32_t>(bin.size()));
+        put(0x004E4942u);  // "BIN"
+        glb += bin;
+    }
     const std::uint32_t header[3] = {0x46546C67u, 2, static_cast<std::uint32_t>(glb.size())};
     std::memcpy(glb.data(), header, sizeof header);
     return glb;
+}
+
+inline std::string Glb(const nlohmann::json& gltf, std::string bin = {}) {
+    return GlbOfText(gltf.dump(), std::move(bin));
 }
 
 // A book whose root carries the book's components, with a model and `pages` pages.

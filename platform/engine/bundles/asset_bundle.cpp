@@ -30,6 +30,7 @@ bool AssetBundle::Unpack(std::span<const std::uint8_t> zip, const std::filesyste
                          std::string& error) {
     ZipArchive archive;
     if (!archive.OpenBytes({zip.begin(), zip.end()}, error)) return false;
+    archive.LimitInflatedBytes(kMaxBytes);
     std::uint64_t total = 0;
     std::vector<std::size_t> wanted;
     for (std::size_t i = 0; i < archive.EntryCount(); ++i) {

@@ -1,12 +1,21 @@
 #include "apps/quillora/link_socket.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <vector>
 
+#include "tests/support/patience.h"
 #include "tests/support/temp_dir.h"
 
 namespace quillora {
@@ -43,6 +52,36 @@ TEST(RefuseForeignLinkTest, TakesOurLinksOnly) {
               "not a link of this app: https://evil.test/x (its links start with "
               "https://quillora.app/album or http://127.0.0.1:4000/l)");
 }
+
+// A socket at `path`, however deep: reached through its folder's descriptor,
+// as the app does.
+class TestSocket {
+  public:
+    explicit TestSocket(const std::filesystem::path& path)
+        : _folder(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+        _address.sun_family = AF_UNIX;
+        const std::string text =
+            "/proc/self/fd/" + std::to_string(_folder) + "/" + path.filename().string();
+        std::strncpy(_address.sun_path, text.c_str(), sizeof(_address.sun_path) - 1);
+    }
+    ~TestSocket() {
+        ::close(fd);
+        ::close(_folder);
+    }
+    TestSocket(const TestSocket&) = delete;
+    TestSocket& operator=(const TestSocket&) = delete;
+
+    bool Bind() { return ::bind(fd, Address(), sizeof(_address)) == 0; }
+    bool Connect() { return ::connect(fd, Address(), sizeof(_address)) == 0; }
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+
+  private:
+    const sockaddr* Address() const { return reinterpret_cast<const sockaddr*>(&_address); }
+
+    int _folder;
+    sockaddr_un _address{};
+};
 
 class LinkSocketTest : public testing::Test {
   protected:
@@ -104,6 +143,77 @@ TEST_F(LinkSocketTest, OneAppPerFolderAndStaleSocketsReplaced) {
     LinkSocketServer next(Handler());
     ASSERT_FALSE(next.Listen(_dir.Path()));
     EXPECT_EQ(SendLink(_dir.Path(), "after").outcome, LinkDelivery::Outcome::Taken);
+}
+
+TEST_F(LinkSocketTest, AClientTricklingBytesIsCutOffAtTheDeadlineOfTheWholeLine) {
+    using namespace std::chrono_literals;
+    LinkSocketServer server(Handler(), 1s);
+    ASSERT_FALSE(server.Listen(_dir.Path()));
+    TestSocket socket(LinkSocketPath(_dir.Path()));
+    ASSERT_TRUE(socket.Connect()) << std::strerror(errno);
+    const int trickler = socket.fd;
+    // A byte far more often than the deadline, never a newline.
+    std::string answer;
+    const auto giveUp = std::chrono::steady_clock::now() + testing_support::Patience;
+    while (answer.find('\n') == std::string::npos && std::chrono::steady_clock::now() < giveUp) {
+        (void)::send(trickler, "x", 1, MSG_NOSIGNAL);
+        pollfd watched{trickler, POLLIN, 0};
+        if (::poll(&watched, 1, 50) == 1) {
+            char buffer[256];
+            const ssize_t n = ::recv(trickler, buffer, sizeof(buffer), 0);
+            if (n <= 0) break;
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    EXPECT_EQ(answer, "refused: no link came\n");
+    EXPECT_EQ(SendLink(_dir.Path(), "next").outcome, LinkDelivery::Outcome::Taken);
+    EXPECT_EQ(Received(), std::vector<std::string>{"next"});
+}
+
+TEST_F(LinkSocketTest, OpenGivesUpOnAListenerThatNeverAnswers) {
+    using namespace std::chrono_literals;
+    const auto path = LinkSocketPath(_dir.Path());
+    std::filesystem::create_directories(path.parent_path());
+    TestSocket listener(path);
+    ASSERT_TRUE(listener.Bind()) << std::strerror(errno);
+    ASSERT_EQ(::listen(listener.fd, 1), 0);
+    const auto delivery = SendLink(_dir.Path(), "link", 200ms);
+    EXPECT_EQ(delivery.outcome, LinkDelivery::Outcome::NoApp);
+    EXPECT_EQ(delivery.text, "the app did not answer");
+}
+
+TEST_F(LinkSocketTest, OpenSendsNothingToAnotherUsersListener) {
+    if (::geteuid() != 0) GTEST_SKIP() << "listening as another user needs root";
+    const auto path = LinkSocketPath(_dir.Path());
+    std::filesystem::create_directories(path.parent_path());
+    int ready[2], hold[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+    TestSocket listener(path);
+    ASSERT_TRUE(listener.Bind()) << std::strerror(errno);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Listens as nobody, keeps whatever it is sent unread, and ends when
+        // the test closes its pipe.
+        ::close(hold[1]);
+        const bool listening = ::setuid(65534) == 0 && ::listen(listener.fd, 1) == 0;
+        (void)!::write(ready[1], listening ? "y" : "n", 1);
+        char end;
+        (void)!::read(hold[0], &end, 1);
+        ::_exit(0);
+    }
+    ::close(hold[0]);
+    char listening = 0;
+    ASSERT_EQ(::read(ready[0], &listening, 1), 1);
+    ASSERT_EQ(listening, 'y');
+    const auto delivery = SendLink(_dir.Path(), "secret-link");
+    EXPECT_EQ(delivery.outcome, LinkDelivery::Outcome::Refused);
+    EXPECT_EQ(delivery.text, "the socket there is not this user's; the link was not sent");
+    ::close(hold[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (const int fd : {ready[0], ready[1]}) ::close(fd);
 }
 
 }  // namespace

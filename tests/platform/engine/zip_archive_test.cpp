@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/engine/settings.h"
 #include "tests/support/file_text.h"
 #include "tests/support/temp_dir.h"
 
@@ -87,7 +89,7 @@ TEST_F(ZipArchiveTest, EntriesComeInArchiveOrderAndFilesExtractWithTheirData) {
     const std::string page = Noise(10'000);  // more than one copy buffer
     const std::vector<Item> items = {
         {"album/", std::nullopt}, {"album/0.jpg", page}, {"album/1.mp4", "abc"}, {"empty", ""}};
-    const auto check = [&](const ZipArchive& archive) {
+    const auto check = [&](ZipArchive& archive) {
         ASSERT_TRUE(archive.IsOpen());
         const auto entries = Entries(archive);
         ASSERT_EQ(entries.size(), 4u);
@@ -155,6 +157,42 @@ TEST_F(ZipArchiveTest, ASpoiltEntryLeavesTheOldFileAndNoPartOfTheNewOne) {
     EXPECT_THAT(error, HasSubstr("CRC"));
     EXPECT_EQ(ReadFileText(dir.Path() / "a.txt"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1);
+}
+
+// Every header of the archive declares `size` uncompressed bytes.
+void DeclareSize(std::vector<std::uint8_t>& bytes, std::uint32_t size) {
+    const auto put = [&](std::size_t at) { std::memcpy(bytes.data() + at, &size, 4); };
+    for (std::size_t i = 0; i + 4 <= bytes.size(); ++i) {
+        if (bytes[i] != 'P' || bytes[i + 1] != 'K') continue;
+        if (bytes[i + 2] == 3 && bytes[i + 3] == 4) put(i + 22);  // local header
+        if (bytes[i + 2] == 1 && bytes[i + 3] == 2) put(i + 24);  // central directory
+    }
+}
+
+TEST_F(ZipArchiveTest, InflatedBytesAreCountedAcrossEntriesWhateverTheHeadersDeclare) {
+    const Settings before = Settings::Current();
+    Settings capped = before;
+    capped.zipInflatedBytes = 1 << 20;
+    Settings::Set(capped);
+    const std::string zeros(3 << 20, '\0');
+    std::vector<std::uint8_t> lying = ZipBytes(dir.Path(), {{"big.bin", zeros}});
+    DeclareSize(lying, 10);
+    ZipArchive archive;
+    ASSERT_TRUE(archive.OpenBytes(std::move(lying), error)) << error;
+    ZipArchive::Entry entry;
+    ASSERT_TRUE(archive.GetEntry(0, entry, error));
+    EXPECT_EQ(entry.size, 10u);
+    EXPECT_FALSE(archive.Extract(0, dir.Path() / "big.bin", error));
+    EXPECT_EQ(error, "big.bin inflates past the zipInflatedBytes budget of 1048576 bytes");
+    EXPECT_FALSE(fs::exists(dir.Path() / "big.bin"));
+
+    const std::string half(600'000, 'x');
+    ASSERT_TRUE(archive.OpenBytes(ZipBytes(dir.Path(), {{"a", half}, {"b", half}}), error));
+    EXPECT_TRUE(archive.Extract(0, dir.Path() / "a", error)) << error;
+    EXPECT_FALSE(archive.Extract(1, dir.Path() / "b", error));
+    archive.LimitInflatedBytes(1000);
+    EXPECT_FALSE(archive.Extract(0, dir.Path() / "a", error));
+    Settings::Set(before);
 }
 
 TEST_F(ZipArchiveTest, NamesThatCouldLeaveTheDestinationAreUnsafe) {

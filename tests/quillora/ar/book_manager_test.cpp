@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "platform/engine/bundles/asset_bundle_request.h"
 #include "tests/quillora/ar/book_fixture.h"
@@ -114,6 +116,16 @@ TEST_P(BookManagerBadBundleTest, IsLoggedAndKeepsTheDefaultBook) {
     EXPECT_TRUE(manager->IsVisible());
 }
 
+// A small model that expands past the nodes budget: each node lists the next ten times.
+std::string FannedOutModel() {
+    nlohmann::json nodes = nlohmann::json::array();
+    for (int level = 0; level < 5; ++level) {
+        nodes.push_back({{"children", std::vector<int>(10, level + 1)}});
+    }
+    nodes.push_back(nlohmann::json::object());
+    return Glb({{"asset", {{"version", "2.0"}}}, {"nodes", nodes}});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Bundles, BookManagerBadBundleTest,
     ::testing::Values(
@@ -144,7 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
             {{"manifest.json",
               nlohmann::json{{"formatVersion", 2}, {"objects", nlohmann::json::array()}}.dump()},
              {"model.glb", Glb(BookModel())}},
-            "LoadAssetBundle: bundle refused: bundle format 2 is not 1"}),
+            "LoadAssetBundle: bundle refused: bundle format 2 is not 1"},
+        BadBundle{"OverTheNodesBudget",
+                  {{"manifest.json", Manifest(kBookAsset)}, {"model.glb", FannedOutModel()}},
+                  "LoadAssetBundle: bundle refused: over the nodes budget of 10000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BookManagerTest, ANetworkErrorIsLoggedWithItsText) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/engine/application.h"
 #include "platform/engine/send_message.h"
 #include "platform/engine/video_probe.h"
@@ -91,6 +93,15 @@ TEST_F(IosGalleryTest, ListsTheFolderThroughTheNativeAlbumData) {
     EXPECT_THAT(video.id, ::testing::MatchesRegex("[0-9A-F-]+/L0/001"));
     EXPECT_FALSE(video.creationDate.empty());
     EXPECT_TRUE(video.originalPath.empty());
+}
+
+TEST_F(IosGalleryTest, AFolderNameThatIsNotUtf8ShowsWithReplacementsAndKeepsItsFiles) {
+    Add("Camera/IMG_0003.jpg", "Camera/a.jpg");
+    Add("Camera/IMG_0003.jpg", "Trip \xFF\xC3/b.jpg");
+    Add("Camera/IMG_0003.jpg", "Trip \xFF\xC3/c.jpg");
+    std::map<std::string, std::size_t> shown;
+    for (const auto& album : GalleryPlugin::LoadAlbums()) shown[album.name] = album.assets.size();
+    EXPECT_EQ(shown, (std::map<std::string, std::size_t>{{"Camera", 1}, {"Trip \uFFFD\uFFFD", 2}}));
 }
 
 TEST_F(IosGalleryTest, TheFirstJobToEndForAnAssetAnswersEveryRequestForIt) {
