@@ -339,9 +339,14 @@ PreviewScreen BuildPreview(engine::Object* root, ReviewGallery* gallery) {
     auto* files = panel->AddComponent<PreviewUploadView>();
     files->SetReviewGallery(gallery);
     files->SetLoadingIcon(MakeProgressBar(panel, 800.0f));
+    auto* failed = MakeLabel(panel, "Failed", "", {900.0f, kContentWidth, 90.0f}, kDanger);
+    failed->GetObject()->SetActive(false);
+    files->SetFailedText(failed);
+    auto* back = MakeButton(
+        panel, "Back", "Back to the pages", {1180.0f, kContentWidth, 140.0f}, [] {}, kQuiet);
     view->OnShow().AddListener(Calls(files, &PreviewUploadView::OnViewShowed));
     view->OnHide().AddListener(Calls(files, &PreviewUploadView::OnViewHide));
-    return {view, files};
+    return {view, files, back};
 }
 
 CompleteScreen BuildComplete(engine::Object* root) {
@@ -361,9 +366,17 @@ CompleteScreen BuildComplete(engine::Object* root) {
     auto* back = MakeButton(
         panel, "Back", "Back to the menu", {1180.0f, kContentWidth, 140.0f}, [] {}, kQuiet);
     complete->SetParts(bar, back, share, allDone, link);
+    // In the place of the all-done text and Share, which a failure hides.
+    auto* failed = MakeLabel(panel, "Failed", "", {760.0f, kContentWidth, 90.0f}, kDanger);
+    auto* tryAgain = MakeButton(panel, "TryAgain", "Try again", {1000.0f, kContentWidth, 140.0f},
+                                Calls(complete, &ViewComplete::OnButtonTryAgain));
+    auto* replacePage =
+        MakeButton(panel, "ReplacePage", "Back to the pages", {1000.0f, kContentWidth, 140.0f},
+                   Calls(complete, &ViewComplete::OnButtonReplacePage));
+    complete->SetFailureParts(failed, tryAgain, replacePage);
     view->OnShow().AddListener(Calls(complete, &ViewComplete::OnShowView));
     view->OnHide().AddListener(Calls(complete, &ViewComplete::OnHideView));
-    return {view, complete, back};
+    return {view, complete, back, replacePage};
 }
 
 ViewShareAlbum* BuildShareAlbum(engine::Object* root) {

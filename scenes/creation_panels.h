@@ -54,21 +54,25 @@ CoverDesignScreen BuildCoverDesign(engine::Object* root);
 struct PreviewScreen {
     UIView* view;
     PreviewUploadView* files;
+    UIButton* back;
 };
 
 // "Preview": showing it makes the album's page files from `gallery`'s pages,
-// with the bar "Progress".
+// with the bar "Progress"; "Failed" names the pages it could not make, and
+// "Back" returns to the page review.
 PreviewScreen BuildPreview(engine::Object* root, ReviewGallery* gallery);
 
 struct CompleteScreen {
     UIView* view;
     ViewComplete* complete;
     UIButton* back;
+    UIButton* replacePage;
 };
 
 // "Complete": showing it uploads and publishes the album ("Progress"), then
 // shows "AllDone" and frees "Share" and "Back"; hiding it hands the album to
-// the user's list.
+// the user's list. A failure shows "Failed" with "TryAgain", or with
+// "ReplacePage" when a page file is missing.
 CompleteScreen BuildComplete(engine::Object* root);
 
 // "ShareAlbum": the invitation with "Share" (shares the temporary album and

@@ -73,4 +73,29 @@ ViewLoadDeeplink* BuildLoadDeeplink(engine::Object* root, MasterView* startup) {
     return screen;
 }
 
+ViewUploadView* BuildOpenBook(engine::Object* root) {
+    auto* view = MakePanel(root, "OpenBook", {engine::Color::White(), true});
+    auto* panel = view->GetObject();
+    auto* screen = panel->AddComponent<ViewUploadView>();
+    MakeLabel(panel, "Title", "Your book", {180.0f, kContentWidth, 140.0f});
+    MakeLabel(panel, "Subtitle", "Getting its pages ready", {600.0f, kContentWidth, 80.0f}, kQuiet);
+    screen->SetLoadingImage(MakeProgressBar(panel));
+    auto* failed = MakeLabel(panel, "Failed", "Some pages could not be downloaded",
+                             {1040.0f, kContentWidth, 70.0f}, kDanger);
+    auto* tryAgain =
+        MakeButton(panel, "TryAgain", "Try again", {1200.0f, kContentWidth, 140.0f},
+                   Calls<AlbumDownloadScreen>(screen, &AlbumDownloadScreen::OnButtonTryAgain));
+    MakeButton(
+        panel, "Back", "Back", {1380.0f, kContentWidth, 140.0f},
+        [view = engine::WeakRef(view)] {
+            if (auto* live = view.Lock()) live->HideView();
+        },
+        kQuiet);
+    screen->SetDownloadFailed(failed->GetObject(), tryAgain->GetObject());
+    failed->GetObject()->SetActive(false);
+    tryAgain->GetObject()->SetActive(false);
+    view->OnShow().AddListener(Calls(screen, &ViewUploadView::OnViewShowed));
+    return screen;
+}
+
 }  // namespace quillora::scenes

@@ -7,6 +7,7 @@
 #include "platform/engine/object.h"
 #include "quillora/app/master_view.h"
 #include "quillora/library/view_load_deeplink.h"
+#include "quillora/library/view_upload_view.h"
 
 namespace quillora::scenes {
 
@@ -14,5 +15,10 @@ namespace quillora::scenes {
 inline constexpr float kProgressWidth = 700.0f;
 
 ViewLoadDeeplink* BuildLoadDeeplink(engine::Object* root, MasterView* startup);
+
+// "OpenBook", the download screen of a book opened from the library: a title,
+// "Progress" (its fill "Progress/Fill"), "Failed" with "TryAgain", and
+// "Back". Showing it fetches the files of the temporary album.
+ViewUploadView* BuildOpenBook(engine::Object* root);
 
 }  // namespace quillora::scenes

@@ -1,5 +1,7 @@
 #include "scenes/library_panels.h"
 
+#include <vector>
+
 #include "platform/engine/ui/image.h"
 #include "platform/engine/ui/raw_image.h"
 #include "platform/engine/ui/rect_mask_2d.h"
@@ -15,15 +17,22 @@ namespace {
 constexpr float kTileWidth = 480.0f;
 constexpr float kTileHeight = 720.0f;
 
-// Two tiles a row, placed by their turn among the content's children.
+constexpr float kGap = 40.0f;
+
+// Two tiles a row, by their turn among the tiles still there; the content
+// reaches below the last row.
+void Arrange(engine::RectTransform* content, const std::vector<LibraryPreviewItem*>& tiles) {
+    for (std::size_t index = 0; index < tiles.size(); ++index) {
+        engine::RectTransform::Ensure(tiles[index]->GetObject())
+            ->SetAnchoredPosition({(index % 2 == 0 ? -1.0f : 1.0f) * (kTileWidth / 2 + kGap / 2),
+                                   -(kGap + static_cast<float>(index / 2) * (kTileHeight + kGap))});
+    }
+    const auto rows = static_cast<float>((tiles.size() + 1) / 2);
+    content->SetSizeDelta({0.0f, kGap + rows * (kTileHeight + kGap)});
+}
+
 LibraryPreviewItem* Tile(engine::Object* parent) {
-    const int index = parent->GetTransform()->ChildCount();
-    auto* tile = Placed(
-        parent, "Tile",
-        {40.0f + static_cast<float>(index / 2) * (kTileHeight + 40.0f), kTileWidth, kTileHeight});
-    engine::RectTransform::Ensure(tile)->SetAnchoredPosition(
-        {(index % 2 == 0 ? -1.0f : 1.0f) * (kTileWidth / 2 + 20.0f),
-         -(40.0f + static_cast<float>(index / 2) * (kTileHeight + 40.0f))});
+    auto* tile = Placed(parent, "Tile", {0.0f, kTileWidth, kTileHeight});
     auto* back = Placed(tile, "Back", {0.0f, kTileWidth, 560.0f})->AddComponent<engine::Image>();
     back->SetRaycastTarget(false);
     auto* cover = Placed(tile, "Cover", {40.0f, 400.0f, 320.0f})->AddComponent<engine::RawImage>();
@@ -33,7 +42,10 @@ LibraryPreviewItem* Tile(engine::Object* parent) {
     auto* spinner = Placed(tile, "Spinner", {180.0f, 80.0f, 80.0f});
     spinner->AddComponent<engine::Image>()->SetColor(kQuiet);
     auto* item = tile->AddComponent<LibraryPreviewItem>();
-    item->SetParts({back, cover, custom, coverText, name, spinner});
+    // Over the name: a book whose publication did not end says so.
+    auto* unpublished = Placed(tile, "Unpublished", {560.0f, kTileWidth, 80.0f});
+    auto* mark = MakeLabel(unpublished, "Label", "Not published", {0.0f, 220.0f, 70.0f}, kDanger);
+    item->SetParts({back, cover, custom, coverText, name, spinner, unpublished});
     auto button = [&](const char* label, float left, void (LibraryPreviewItem::*action)()) {
         auto* made =
             MakeButton(tile, label, label, {640.0f, 150.0f, 70.0f}, Calls(item, action), kQuiet);
@@ -42,6 +54,10 @@ LibraryPreviewItem* Tile(engine::Object* parent) {
     button("View", -160.0f, &LibraryPreviewItem::AlbumView);
     button("Share", 0.0f, &LibraryPreviewItem::AlbumShare);
     button("Delete", 160.0f, &LibraryPreviewItem::AlbumDelete);
+    auto* publish = MakeButton(unpublished, "PublishAgain", "Publish again", {0.0f, 220.0f, 70.0f},
+                               Calls(item, &LibraryPreviewItem::AlbumPublish));
+    engine::RectTransform::Ensure(publish->GetObject())->SetAnchoredPosition({120.0f, 0.0f});
+    engine::RectTransform::Ensure(mark->GetObject())->SetAnchoredPosition({-120.0f, 0.0f});
     return item;
 }
 
@@ -92,11 +108,11 @@ LibraryScreen BuildLibrary(engine::Object* root) {
     content->SetAnchorMin({0.0f, 1.0f});
     content->SetAnchorMax({1.0f, 1.0f});
     content->SetPivot({0.5f, 1.0f});
-    content->SetSizeDelta({0.0f, 2400.0f});
     scroll->SetContent(content);
     auto* grid = panel->AddComponent<MyLibraryGrid>();
     grid->SetContent(content);
     grid->SetTemplate(Tile);
+    grid->SetLayout(Arrange);
     auto* back = MakeButton(
         panel, "Back", "<", {60.0f, 110.0f, 110.0f}, [] {}, kQuiet);
     engine::RectTransform::Ensure(back->GetObject())->SetAnchoredPosition({-440.0f, -60.0f});

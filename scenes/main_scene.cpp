@@ -51,7 +51,8 @@ void BuildBackend(engine::Scene& scene) {
 // its Next opens the page review, whose Back returns to it and whose Next
 // opens the cover design; the cover design picks its photo on "SelectPhoto",
 // and its Preview makes the page files, then publishes the book on "Complete".
-void BuildCreation(engine::Object* root) {
+// Returns the completion screen, which the library's Publish again opens too.
+UIView* BuildCreation(engine::Object* root) {
     const SelectMemoryScreen selectMemory = BuildSelectMemory(root);
     const PageReviewScreen pageReview = BuildPageReview(root);
     const CoverDesignScreen coverDesign = BuildCoverDesign(root);
@@ -74,6 +75,15 @@ void BuildCreation(engine::Object* root) {
             }
             if (auto* three = creation.Lock()) three->HideAllView();
         });
+    // A page file is missing: back to the review, the book still being made.
+    const auto backToReview = [screens = std::vector<engine::WeakRef<UIView>>{
+                                   complete.view, preview.view, coverDesign.view}] {
+        for (const auto& screen : screens) {
+            if (auto* view = screen.Lock(); view && view->IsViewActive()) view->HideView();
+        }
+    };
+    complete.replacePage->OnClick().AddListener(backToReview);
+    preview.back->OnClick().AddListener(backToReview);
     pageReview.next->OnClick().AddListener([view = engine::WeakRef(coverDesign.view)] {
         if (auto* screen = view.Lock()) screen->ShowView();
     });
@@ -93,11 +103,14 @@ void BuildCreation(engine::Object* root) {
     selectMemory.controller->returnBack().AddListener([view = engine::WeakRef(selectMemory.view)] {
         if (auto* screen = view.Lock()) screen->HideView();
     });
+    return complete.view;
 }
 
 // The menu's "My books" opens the library; a tile's Share opens the share
-// panel over it for the tile's album, which the grid has made the temporary one.
-void BuildLibraryScreens(engine::Object* root) {
+// panel over it for the tile's album, which the grid has made the temporary
+// one, its View the book's download screen, and its Publish again the
+// completion screen `complete`, which lies under the library.
+ViewUploadView* BuildLibraryScreens(engine::Object* root, UIView* complete) {
     const LibraryScreen library = BuildLibrary(root);
     auto* myBooks = root->FindChild("Menu/Library")->GetComponent<UIButton>();
     myBooks->OnClick().AddListener([view = engine::WeakRef(library.view)] {
@@ -107,6 +120,17 @@ void BuildLibraryScreens(engine::Object* root) {
     library.grid->onAlbumShare.AddListener([view = engine::WeakRef(share)] {
         if (auto* screen = view.Lock()) screen->ShowView();
     });
+    library.grid->onAlbumPublish.AddListener(
+        [library = engine::WeakRef(library.view), complete = engine::WeakRef(complete)] {
+            if (auto* screen = library.Lock()) screen->HideView();
+            if (auto* screen = complete.Lock()) screen->ShowView();
+        });
+    auto* openBook = BuildOpenBook(root);
+    library.grid->onAlbumView.AddListener(
+        [view = engine::WeakRef(openBook->GetComponent<UIView>())] {
+            if (auto* screen = view.Lock()) screen->ShowView();
+        });
+    return openBook;
 }
 
 }  // namespace
@@ -131,13 +155,13 @@ void BuildMainScene(engine::Scene& scene) {
     BuildBooks(scene);
     auto* root = BuildRootCanvas(scene);
     BuildMenu(root, startup, accounts);
-    BuildCreation(root);
-    BuildLibraryScreens(root);
+    auto* complete = BuildCreation(root);
+    auto* openBook = BuildLibraryScreens(root, complete);
     BuildAccountPanels(root, accounts);
     // Over the account panels: the tutorial's demo book opens while a first
     // start's create-account panel waits under the tutorial.
     auto* download = BuildLoadDeeplink(root, startup);
-    BuildViewer(root, accounts, download, startup);
+    BuildViewer(root, accounts, download, openBook, startup);
     BuildDevLogin(root);
     BuildTutorial(root, startup, accounts);
     BuildSplash(root, startup);

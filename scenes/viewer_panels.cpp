@@ -155,12 +155,17 @@ ViewSaveShare* BuildSaveShare(engine::Object* root) {
 }  // namespace
 
 ViewerScreens BuildViewer(engine::Object* root, ViewAccountManager* accounts,
-                          ViewLoadDeeplink* download, const MasterView* startup) {
+                          ViewLoadDeeplink* download, ViewUploadView* openBook,
+                          const MasterView* startup) {
     ViewerScreens screens{BuildARView(root), BuildSaveShare(root)};
     auto showAR = [ar = engine::WeakRef(screens.arView)] {
         if (auto* live = ar.Lock()) live->GetComponent<UIView>()->ShowView();
     };
     download->albumReadyIsRegistered.AddListener(showAR);
+    // As the shared book's ready button: the screen goes, then the AR screen comes.
+    openBook->albumReady.AddListener([showAR, openBook = engine::WeakRef(openBook)] {
+        if (auto* screen = openBook.Lock()) screen->GetComponent<UIView>()->HideView(showAR);
+    });
     // The tutorial's book is there to be looked at before any account exists.
     download->albumReadyNotRegistered.AddListener([showAR, accounts = engine::WeakRef(accounts),
                                                    download = engine::WeakRef(download),

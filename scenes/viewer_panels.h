@@ -12,6 +12,7 @@
 #include "quillora/app/master_view.h"
 #include "quillora/ar/ar_view.h"
 #include "quillora/library/view_load_deeplink.h"
+#include "quillora/library/view_upload_view.h"
 #include "quillora/recording/view_save_share.h"
 
 namespace quillora::scenes {
@@ -21,7 +22,10 @@ struct ViewerScreens {
     ViewSaveShare* saveShare;
 };
 
+// A book opened from the library goes from its download screen `openBook`
+// straight to the AR screen once its files are in.
 ViewerScreens BuildViewer(engine::Object* root, ViewAccountManager* accounts,
-                          ViewLoadDeeplink* download, const MasterView* startup);
+                          ViewLoadDeeplink* download, ViewUploadView* openBook,
+                          const MasterView* startup);
 
 }  // namespace quillora::scenes

@@ -39,6 +39,8 @@ class AlbumData {
 
     std::string deeplink;
     std::string minAppVersion = "0";
+    // Made on this device and its record not written yet: no one else can open it.
+    bool unpublished = false;
 
     // The album's folder in the persistent data folder: "albums/" and the id,
     // holding "0.jpg" (cover), "0_custom.jpg" and "1.jpg"/"1.mp4" to "12.*".

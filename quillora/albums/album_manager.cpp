@@ -48,7 +48,7 @@ void AlbumManager::MoveAlbumToTempWithoutDeleting(std::shared_ptr<AlbumData> alb
 
 void AlbumManager::AlbumTempToList() {
     if (!_albumTemp) return;
-    if (SignedInState::IsRecentLogin()) {
+    if (SignedInState::IsRecentLogin() && !_albumTemp->unpublished) {
         DatabaseManager::AddAlbumToUser(SignedInState::UserId(), _albumTemp->Id(),
                                         _albumTemp->UserTypeStr());
     }
@@ -61,7 +61,7 @@ void AlbumManager::CopyAlbumTempToList() {
 }
 
 void AlbumManager::DeleteAlbumTemp() {
-    if (!_albumTemp || Find(_albumTemp->Id()) == _albums.end()) return;
+    if (!_albumTemp) return;
     Remove(_albumTemp->Id());
     _albumTemp.reset();
 }

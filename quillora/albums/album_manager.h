@@ -37,13 +37,13 @@ class AlbumManager : public engine::Behaviour {
     // Makes `album` the temporary album and takes it out of the registry.
     void MoveAlbumToTemp(std::shared_ptr<AlbumData> album);
     void MoveAlbumToTempWithoutDeleting(std::shared_ptr<AlbumData> album);
-    // Links the temporary album to the signed-in user (when someone is),
-    // stores it in the registry and empties the slot.
+    // Links the temporary album to the signed-in user (when someone is and
+    // the album is published), stores it in the registry and empties the slot.
     void AlbumTempToList();
     // Stores the temporary album in the registry; the slot keeps it.
     void CopyAlbumTempToList();
-    // Removes the temporary album from the registry and empties the slot; an
-    // album that is not in the registry stays in the slot.
+    // Removes the temporary album from the registry, when it is there, and
+    // empties the slot.
     void DeleteAlbumTemp();
     // Links a pending received (viewer) temporary album to the signed-in user
     // as a viewer and stores it in the registry; a creator album in the slot

@@ -147,21 +147,25 @@ void DatabaseManager::RemoveAlbumFromUser(const std::shared_ptr<AlbumData>& albu
 }
 
 void DatabaseManager::AddAlbumToDatabase(std::shared_ptr<AlbumData> albums,
-                                         std::function<void()> callback) {
-    // Refused or unable to start, the caller still goes on, as after a failed write.
+                                         std::function<void(bool written)> callback) {
     if (RefuseAlbum("AddAlbumToDatabase", albums) || NoBackend("AddAlbumToDatabase")) {
-        if (callback) callback();
+        if (callback) callback(false);
         return;
     }
     auto node = Albums().Child(albums->Id());
-    node.GetValueAsync().ContinueWithOnMainThread(
-        [node, albums, callback = std::move(callback)](const Task<DataSnapshot>&) {
-            node.SetRawJsonValueAsync(RecordJson(*albums))
-                .ContinueWithOnMainThread([albums, callback](const Task<void>&) {
-                    if (callback) callback();
+    node.GetValueAsync().ContinueWithOnMainThread([node, albums, callback = std::move(callback)](
+                                                      const Task<DataSnapshot>&) {
+        node.SetRawJsonValueAsync(RecordJson(*albums))
+            .ContinueWithOnMainThread([albums, callback](const Task<void>& write) {
+                const bool written = write.IsCompletedSuccessfully();
+                if (!written) Debug::LogWarning("AddAlbumToDatabase: the record write failed");
+                if (callback) callback(written);
+                // A link to a record that is not there opens nothing.
+                if (written) {
                     AddAlbumToUser(SignedInState::UserId(), albums->Id(), albums->UserTypeStr());
-                });
-        });
+                }
+            });
+    });
 }
 
 void DatabaseManager::RemoveAlbum(const std::shared_ptr<AlbumData>& album) {

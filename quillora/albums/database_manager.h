@@ -45,11 +45,11 @@ class DatabaseManager {
     static void RemoveAlbumFromUser(const std::shared_ptr<AlbumData>& album);
 
     // Replaces the album's record with RecordJson(albums). Once the write has
-    // ended, whatever its outcome, calls `callback` and then links the album
+    // ended, calls `callback(written)`; only a written record is then linked
     // to the signed-in user with its own role. Refused (an unsafe id) or
-    // without a backend, it calls back at once and links nothing.
+    // without a backend, it calls back false at once and links nothing.
     static void AddAlbumToDatabase(std::shared_ptr<AlbumData> albums,
-                                   std::function<void()> callback);
+                                   std::function<void(bool written)> callback);
     static void RemoveAlbum(const std::shared_ptr<AlbumData>& album);
 
     // Fills `albums` from its record; `callback(found)` is false when the

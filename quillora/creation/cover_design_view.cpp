@@ -95,7 +95,6 @@ engine::Routine CoverDesignView::LoadCover() {
 }
 
 void CoverDesignView::ClickChangeTitle() {
-    _wasKeyboardOpenedAtLeastOnece = true;
     StartCoroutine(WatchKeyboard());
 }
 
@@ -106,16 +105,15 @@ engine::Routine CoverDesignView::WatchKeyboard() {
     const engine::TouchScreenKeyboard* open = keyboard.get();
     co_await engine::WaitUntil{[open] { return !open->Active(); }};
     if (keyboard->GetStatus() != engine::KeyboardStatus::Done) co_return;
-    if (auto* title = _textTitleEditable.Lock()) title->SetText(keyboard->Text());
+    _typedTitle = keyboard->Text();
+    if (auto* title = _textTitleEditable.Lock()) title->SetText(_typedTitle);
 }
 
 void CoverDesignView::ClickPreview() {
     if (!_albumTemp) return;
-    auto* title = _textTitleEditable.Lock();
-    const std::string text = _wasKeyboardOpenedAtLeastOnece && title ? title->GetText() : "";
     auto* white = _toggleWhiteColor.Lock();
     const CoverColor color = white && white->IsOn() ? CoverColor::White : CoverColor::Black;
-    _albumTemp->MakeCover(text, color);
+    _albumTemp->MakeCover(_typedTitle, color);
     _albumTemp->AddCreationData();
 }
 
@@ -174,6 +172,10 @@ void CoverDesignView::OnHideView() {
     if (auto* white = _toggleWhiteColor.Lock()) white->SetIsOn(true);
     if (auto* black = _toggleBlackColor.Lock()) black->SetIsOn(false);
     DestroyCoverTexture();
+    StopAllCoroutines();  // a keyboard or cover load of this design must not reach the next
+    _typedTitle.clear();
+    _isCoverSelected = false;
+    if (auto* preview = _buttonPreview.Lock()) preview->SetInteractable(false);
 }
 
 }  // namespace quillora

@@ -2,8 +2,10 @@
 // The cover design screen: showing it opens a new temporary album; a photo
 // picked from the gallery is written straight into that album as its cover;
 // the title is typed on the keyboard; white or black sets the colours; the
-// Preview button writes title, colour and date into the album record.
+// Preview button writes title, colour and date into the album record. Hiding
+// it resets the design, so the next book starts without cover or title.
 #include <memory>
+#include <string>
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/routine.h"
@@ -64,7 +66,8 @@ class CoverDesignView : public engine::Behaviour {
     AssetRef _coverAsset;
     std::shared_ptr<AlbumData> _albumTemp;
     bool _isCoverSelected = false;
-    bool _wasKeyboardOpenedAtLeastOnece = false;
+    // What was typed and done on the keyboard: the label's placeholder is never a title.
+    std::string _typedTitle;
     engine::ScopedConnection _whiteChanged;
     engine::ScopedConnection _blackChanged;
 };

@@ -1,6 +1,7 @@
 #include "quillora/creation/preview_upload_view.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <filesystem>
 
@@ -13,6 +14,7 @@ namespace quillora {
 
 void PreviewUploadView::OnViewShowed() {
     InitializationStarted.Invoke();
+    if (auto* failed = _failed.Lock()) failed->GetObject()->SetActive(false);
     auto* gallery = _reviewGallery.Lock();
     StopCoroutine(_maker);
     _maker =
@@ -20,6 +22,7 @@ void PreviewUploadView::OnViewShowed() {
 }
 
 void PreviewUploadView::OnViewHide() {
+    StopCoroutine(_maker);  // gone back: nothing is handed on
     SetProgress(0.0f);
 }
 
@@ -65,6 +68,24 @@ engine::Routine PreviewUploadView::MakeFiles(std::vector<AssetRef> pages) {
         SetProgress(static_cast<float>(i + 1) / static_cast<float>(count));
     }
     co_await engine::WaitUntil{[state, count] { return state->countReady >= count; }};
+    std::vector<int> missing;
+    for (int i = 0; i < count; ++i) {
+        const auto page = album->GetPage(i + 1);
+        std::error_code error;
+        if (!page || !std::filesystem::exists(album->PagePath(i + 1, page->type), error)) {
+            missing.push_back(i + 1);
+        }
+    }
+    if (!missing.empty()) {
+        const std::string text =
+            fmt::format("Could not make page {}: go back and replace it", fmt::join(missing, ", "));
+        engine::Debug::LogError("PreviewUploadView: " + text);
+        if (auto* failed = _failed.Lock()) {
+            failed->SetText(text);
+            failed->GetObject()->SetActive(true);
+        }
+        co_return;
+    }
     InitializationEnded.Invoke();
 }
 

@@ -92,7 +92,11 @@ void ReviewItem::Switch(ReviewItem& item2) {
     std::swap(_info, item2._info);
     auto* mine = Picture();
     auto* theirs = item2.Picture();
-    if (mine && theirs) {
+    if (_rawImage.IsLoading() || item2._rawImage.IsLoading()) {
+        // A load on its way lands in the picture it was asked for: each page asks again.
+        UpdateData(_info);
+        item2.UpdateData(item2._info);
+    } else if (mine && theirs) {
         engine::Texture2D texture = mine->Texture();
         mine->SetTexture(theirs->Texture());
         theirs->SetTexture(texture);

@@ -10,15 +10,17 @@ namespace quillora {
 namespace {
 
 // The fill a request belongs to is the one current when it was made.
-TextureLoader::TextureCallback Arrival(const std::shared_ptr<int>& fill,
+template <typename Fill>
+TextureLoader::TextureCallback Arrival(const std::shared_ptr<Fill>& fill,
                                        engine::WeakRef<engine::RawImage> image,
                                        std::function<void()> shown) {
-    return [fill, expected = *fill, image, shown](engine::Texture2D texture) {
+    return [fill, expected = fill->number, image, shown](engine::Texture2D texture) {
         auto* raw = image.Lock();
-        if (!raw || *fill != expected) {
+        if (!raw || fill->number != expected) {
             texture.Destroy();
             return;
         }
+        fill->pending = false;
         raw->SetTexture(std::move(texture));
         if (shown) shown();
     };
@@ -32,22 +34,25 @@ void ThumbnailImage::Show(const AssetRef& asset, std::function<void()> shown) {
         engine::Debug::LogError("Error [UIThumbnail: SetUp] ThumbnailPath is null");
         return;
     }
+    _fill->pending = true;
     auto arrival = Arrival(_fill, _image, std::move(shown));
     std::error_code error;
     if (std::filesystem::exists(*path, error)) {
         TextureLoader::Instance()->LoadTextureFromLocal(*path, std::move(arrival));
         return;
     }
-    GalleryPlugin::MakeThumbnail(asset, [fill = _fill, expected = *_fill, image = _image,
+    GalleryPlugin::MakeThumbnail(asset, [fill = _fill, expected = _fill->number, image = _image,
                                          file = *path, arrival = std::move(arrival)] {
         std::error_code missing;
-        if (*fill != expected || !image.Lock() || !std::filesystem::exists(file, missing)) return;
+        if (fill->number != expected || !image.Lock() || !std::filesystem::exists(file, missing))
+            return;
         TextureLoader::Instance()->LoadTextureFromLocal(file, arrival);
     });
 }
 
 bool ThumbnailImage::Clear() {
-    ++*_fill;
+    ++_fill->number;
+    _fill->pending = false;
     auto* raw = _image.Lock();
     if (!raw || !raw->Texture()) return false;
     engine::Texture2D texture = raw->Texture();

@@ -23,10 +23,16 @@ class ThumbnailImage {
     // Destroys and detaches the texture shown; pending loads are dropped.
     // Returns whether there was one.
     bool Clear();
+    // A texture asked for by the current fill has not arrived yet.
+    bool IsLoading() const { return _fill->pending; }
 
   private:
+    struct Fill {
+        int number = 0;
+        bool pending = false;
+    };
     engine::WeakRef<engine::RawImage> _image;
-    std::shared_ptr<int> _fill = std::make_shared<int>(0);
+    std::shared_ptr<Fill> _fill = std::make_shared<Fill>();
 };
 
 }  // namespace quillora

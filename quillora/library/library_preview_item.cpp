@@ -28,6 +28,7 @@ void LibraryPreviewItem::SetParts(const Parts& parts) {
 void LibraryPreviewItem::UpdateData(MyLibraryGrid* gridManger,
                                     std::shared_ptr<AlbumData> albumData) {
     if (auto* spinner = _loadingCircle.Lock()) spinner->SetActive(true);
+    if (_parts.unpublished) _parts.unpublished->SetActive(albumData->unpublished);
     const bool black = albumData->CoverColor() == CoverColor::Black;
     if (auto* back = _backImage.Lock()) back->SetColor(black ? kDarkGrey : engine::Color::White());
     if (_parts.textCover) {
@@ -74,12 +75,21 @@ void LibraryPreviewItem::AlbumView() {
     if (auto* grid = _gridManger.Lock()) grid->AlbumView(_albumData);
 }
 
+void LibraryPreviewItem::AlbumPublish() {
+    if (auto* grid = _gridManger.Lock()) grid->AlbumPublish(_albumData);
+}
+
 void LibraryPreviewItem::AlbumShare() {
     if (auto* grid = _gridManger.Lock()) grid->AlbumShare(_albumData);
 }
 
 void LibraryPreviewItem::AlbumDelete() {
     if (auto* grid = _gridManger.Lock()) grid->AlbumDelete(_albumData, this);
+}
+
+void LibraryPreviewItem::Delete() {
+    ClearData();
+    if (auto* grid = _gridManger.Lock()) grid->Arrange();
 }
 
 // Both pictures go: a custom cover's texture is the tile's as much as the cover's.

@@ -1,7 +1,9 @@
 #pragma once
 // One tile of the library: the album's cover (or its custom cover photo), its
 // title on the cover in the cover's colour, its name under the cover, and a
-// spinner until the picture has arrived. The tile owns the textures it shows.
+// spinner until the picture has arrived, and for a book made on this device
+// whose publication did not end, the unpublished mark with Publish again. The
+// tile owns the textures it shows.
 #include <memory>
 
 #include "platform/engine/behaviour.h"
@@ -25,6 +27,7 @@ class LibraryPreviewItem : public engine::Behaviour {
         engine::Text* textCover;
         engine::Text* textName;
         engine::Object* loadingCircle;
+        engine::Object* unpublished;  // shown only for an unpublished book
     };
     void SetParts(const Parts& parts);
 
@@ -32,8 +35,10 @@ class LibraryPreviewItem : public engine::Behaviour {
     void AlbumView();
     void AlbumShare();
     void AlbumDelete();
+    void AlbumPublish();
     void ClearData();
-    void Delete() { ClearData(); }
+    // Gone from the grid, which closes the gap.
+    void Delete();
 
     const std::shared_ptr<AlbumData>& Album() const { return _albumData; }
     const Parts& GetParts() const { return _parts; }

@@ -16,6 +16,11 @@ void MyLibraryGrid::OnShow() {
         tile->UpdateData(this, album);
         _items.emplace_back(tile);
     }
+    Arrange();
+}
+
+void MyLibraryGrid::Arrange() {
+    if (auto* content = _content.Lock(); content && _layout) _layout(content, Items());
 }
 
 // Weak references: a tile deleted through the confirmation is released once.
@@ -46,6 +51,11 @@ void MyLibraryGrid::AlbumView(std::shared_ptr<AlbumData> albumData) {
 void MyLibraryGrid::AlbumShare(std::shared_ptr<AlbumData> albumData) {
     if (auto* albums = AlbumManager::Instance()) albums->MoveAlbumToTempWithoutDeleting(albumData);
     onAlbumShare.Invoke();
+}
+
+void MyLibraryGrid::AlbumPublish(std::shared_ptr<AlbumData> albumData) {
+    if (auto* albums = AlbumManager::Instance()) albums->MoveAlbumToTempWithoutDeleting(albumData);
+    onAlbumPublish.Invoke();
 }
 
 void MyLibraryGrid::AlbumDelete(std::shared_ptr<AlbumData> albumData, LibraryPreviewItem* item) {

@@ -1,7 +1,9 @@
 #pragma once
 // The library screen's grid: one tile per album of the user's list, built
 // when the screen shows and released when it hides. A tile's action makes its
-// album the registry's temporary album, then raises the action's event.
+// album the registry's temporary album, then raises the action's event. The
+// layout places the tiles still there and sizes the content to them, when
+// the grid is built and again when a tile goes.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,21 +21,28 @@ class MyLibraryGrid : public engine::Behaviour {
   public:
     // Makes one tile under `parent` and returns its component.
     using TileTemplate = std::function<LibraryPreviewItem*(engine::Object* parent)>;
+    using Layout = std::function<void(engine::RectTransform* content,
+                                      const std::vector<LibraryPreviewItem*>& tiles)>;
 
     engine::Event<> onAlbumView;
     engine::Event<> onAlbumShare;
     engine::Event<> onAlbumDelete;
+    engine::Event<> onAlbumPublish;
 
     void SetTemplate(TileTemplate tileTemplate) {
         _libraryPreviewTemplate = std::move(tileTemplate);
     }
     void SetContent(engine::RectTransform* content) { _content = content; }
+    void SetLayout(Layout layout) { _layout = std::move(layout); }
 
     void OnShow();
     void OnHide();
     void Reload();
+    // Places the tiles still there; a deleted tile leaves no gap.
+    void Arrange();
     void AlbumView(std::shared_ptr<AlbumData> albumData);
     void AlbumShare(std::shared_ptr<AlbumData> albumData);
+    void AlbumPublish(std::shared_ptr<AlbumData> albumData);
     void AlbumDelete(std::shared_ptr<AlbumData> albumData, LibraryPreviewItem* item);
 
     // The tiles still there (a deleted one is gone).
@@ -41,6 +50,7 @@ class MyLibraryGrid : public engine::Behaviour {
 
   private:
     TileTemplate _libraryPreviewTemplate;
+    Layout _layout;
     engine::WeakRef<engine::RectTransform> _content;
     std::vector<engine::WeakRef<LibraryPreviewItem>> _items;
 };

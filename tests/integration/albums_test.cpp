@@ -49,7 +49,7 @@ TEST_F(AlbumsTest, ATwelvePageAlbumListsBackTheSameForItsCreatorAndALinkedViewer
     const std::string record = DatabaseManager::RecordJson(*album);
 
     bool written = false;
-    DatabaseManager::AddAlbumToDatabase(album, [&] { written = true; });
+    DatabaseManager::AddAlbumToDatabase(album, [&](bool ok) { written = ok; });
     ASSERT_TRUE(RunUntil([&] { return written; }));
 
     const auto mine = ListedOnceLinked(creator.userId);

@@ -44,6 +44,11 @@ void StorageProxy::StopAfter(int count, std::function<void()> stop) {
     _stop = std::move(stop);
 }
 
+void StorageProxy::RefuseUploads(bool refuse) {
+    std::lock_guard lock(_mutex);
+    _refuseUploads = refuse;
+}
+
 std::vector<std::string> StorageProxy::TakeDownloads() {
     std::lock_guard lock(_mutex);
     std::vector<std::string> taken;
@@ -53,6 +58,13 @@ std::vector<std::string> StorageProxy::TakeDownloads() {
 }
 
 void StorageProxy::Forward(const httplib::Request& request, httplib::Response& response) {
+    if (request.method != "GET") {
+        std::lock_guard lock(_mutex);
+        if (_refuseUploads) {
+            response.status = 503;
+            return;
+        }
+    }
     httplib::Client service("127.0.0.1", _servicePort);
     service.set_url_encode(false);  // the target is passed on as it came
     service.set_read_timeout(PatienceSeconds, 0);

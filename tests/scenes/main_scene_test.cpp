@@ -14,11 +14,11 @@
 namespace quillora::scenes {
 namespace {
 
-const Lines kPanels{"Menu",           "SelectMemory", "PageReview", "CoverDesign",   "SelectPhoto",
-                    "Preview",        "Complete",     "Library",    "DeleteAlbum",   "ShareAlbum",
-                    "CreateAccount",  "Login",        "MyAccount",  "DeleteAccount", "LogOut",
-                    "AccountDeleted", "LoadDeeplink", "ARView",     "SaveShare",     "DevLogin",
-                    "Tutorial",       "Splash"};
+const Lines kPanels{"Menu",     "SelectMemory",   "PageReview",   "CoverDesign", "SelectPhoto",
+                    "Preview",  "Complete",       "Library",      "DeleteAlbum", "ShareAlbum",
+                    "OpenBook", "CreateAccount",  "Login",        "MyAccount",   "DeleteAccount",
+                    "LogOut",   "AccountDeleted", "LoadDeeplink", "ARView",      "SaveShare",
+                    "DevLogin", "Tutorial",       "Splash"};
 
 TEST_F(MainSceneTest, PanelsAreNestedCanvasesUnderTheRootInDrawingOrderAndStartHidden) {
     engine::SceneManager::LoadScene(kMainSceneName);

@@ -41,6 +41,10 @@ void ACallbackiOS::Update() {
 }
 
 void ACallbackiOS::OnReceivedThumbnailCallback(const std::string& id) {
+    Answer(id);
+}
+
+void ACallbackiOS::Answer(const std::string& id) {
     _isReady = true;
     // Index by index: a callback may add a request for the same asset, which
     // then runs too, and may not keep a reference into the map.
@@ -55,8 +59,8 @@ void ACallbackiOS::OnReceivedThumbnailCallback(const std::string& id) {
 
 void ACallbackiOS::OnReceivedThumbnailCallbackError(const std::string& id) {
     engine::Debug::LogError("Error [OnReceivedThumbnailCallbackError]");
-    _isReady = true;
-    _thumnailCallback.erase(id);
+    // Answered all the same: each caller finds no file and says so, none waits for ever.
+    Answer(id);
 }
 
 void ACallbackiOS::OnReceivedThumbnailCallbackBigError(const std::string& text) {

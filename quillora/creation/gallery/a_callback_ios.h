@@ -2,7 +2,8 @@
 // The iOS back-end's job queue and the receiver of the native side's answers,
 // on the object "AMediaCallbackiOS" that the native code sends them to. One
 // job is with the native side at a time. Callbacks wait per asset id: the
-// first job that ends for an asset answers every request for it.
+// first job that ends for an asset, made or failed, answers every request for
+// it; a caller tells a failure by the file it asked for being missing.
 #include <deque>
 #include <functional>
 #include <map>
@@ -37,6 +38,9 @@ class ACallbackiOS : public engine::Behaviour {
     void Update() override;
 
   private:
+    // Frees the queue and runs every callback waiting for `id`.
+    void Answer(const std::string& id);
+
     static engine::WeakRef<ACallbackiOS> _instance;
     std::map<std::string, std::vector<std::function<void()>>> _thumnailCallback;
     std::deque<QueueItem> _queue;

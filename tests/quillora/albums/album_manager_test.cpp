@@ -117,13 +117,14 @@ TEST_F(AlbumManagerTest, TemporarySlotMovesAsEachOperationSays) {
     EXPECT_EQ(manager->AlbumTemp(), nullptr);
     EXPECT_EQ(manager->Albums(), std::vector{b});
 
-    // One already taken out stays in the slot.
+    // One already taken out goes from the slot too: nothing can link it again.
     manager->MoveAlbumToTemp(b);
     EXPECT_TRUE(manager->Albums().empty());
     manager->DeleteAlbumTemp();
-    EXPECT_EQ(manager->AlbumTemp(), b);
+    EXPECT_EQ(manager->AlbumTemp(), nullptr);
     EXPECT_TRUE(manager->Albums().empty());
 
+    manager->MoveAlbumToTempWithoutDeleting(b);
     manager->AlbumTempToList();
     EXPECT_EQ(manager->AlbumTemp(), nullptr);
     EXPECT_EQ(manager->Albums(), std::vector{b});

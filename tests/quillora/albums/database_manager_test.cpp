@@ -143,8 +143,8 @@ TEST_F(DatabaseManagerTest, TwelvePagesWrittenAndReadBackAreTheSameAlbum) {
 
     std::size_t requestsAtCallback = 0;
     bool written = false;
-    DatabaseManager::AddAlbumToDatabase(album, [&] {
-        written = true;
+    DatabaseManager::AddAlbumToDatabase(album, [&](bool ok) {
+        written = ok;
         requestsAtCallback = backend->Requests().size();
     });
     scene.RunUntil([&] { return backend->Requests().size() == 4; }, 10);
@@ -185,7 +185,7 @@ TEST_F(DatabaseManagerTest, TwelvePagesWrittenAndReadBackAreTheSameAlbum) {
     EXPECT_EQ(read->minAppVersion, "0");
 }
 
-TEST_F(DatabaseManagerTest, FailedOrCancelledRecordWriteStillCallsBackAndLinks) {
+TEST_F(DatabaseManagerTest, FailedOrCancelledRecordWriteCallsBackFalseAndLinksNothing) {
     for (const auto& answer : {Answer::Fail(401, "Permission denied"), Answer::Cancel()}) {
         testing_support::ScriptedBackend fresh;
         fresh->AnswerAutomatically(true);
@@ -194,11 +194,14 @@ TEST_F(DatabaseManagerTest, FailedOrCancelledRecordWriteStillCallsBackAndLinks) 
             if (r.kind == RequestKind::DatabaseSetRawJson) return answer;
             return std::nullopt;
         });
-        bool called = false;
-        DatabaseManager::AddAlbumToDatabase(CreatedAlbum("-Nalbum"), [&] { called = true; });
-        scene.RunUntil([&] { return fresh->Requests().size() == 4; }, 10);
-        EXPECT_TRUE(called);
-        EXPECT_EQ(fresh->TreeJson("users/u1/linked_albums/-Nalbum"), R"("creator")");
+        std::optional<bool> written;
+        DatabaseManager::AddAlbumToDatabase(CreatedAlbum("-Nalbum"),
+                                            [&](bool ok) { written = ok; });
+        scene.RunUntil([&] { return written.has_value(); }, 10);
+        scene.RunFrames(3);
+        EXPECT_EQ(written, false);
+        EXPECT_EQ(fresh->Requests().size(), 2u) << "no link request follows";
+        EXPECT_EQ(fresh->TreeJson("users/u1/linked_albums/-Nalbum"), "null");
     }
 }
 
@@ -253,8 +256,8 @@ TEST_F(DatabaseManagerTest, UnsafeIdsNeverReachARequest) {
     DatabaseManager::AddAlbumToUser("u1/linked_albums", "a1", "creator");
     DatabaseManager::GetAlbumData(CreatedAlbum(".."), [&](bool f) { found = f; });
     DatabaseManager::RemoveAlbum(CreatedAlbum("a\\b"));
-    bool calledBack = false;
-    DatabaseManager::AddAlbumToDatabase(CreatedAlbum("a.b"), [&] { calledBack = true; });
+    std::optional<bool> written;
+    DatabaseManager::AddAlbumToDatabase(CreatedAlbum("a.b"), [&](bool ok) { written = ok; });
     SignedInState::SetSignedOut();
     // Signed out, the user's path would collapse onto users/linked_albums.
     DatabaseManager::RemoveAlbumFromUser(CreatedAlbum("a1"));
@@ -271,7 +274,7 @@ TEST_F(DatabaseManagerTest, UnsafeIdsNeverReachARequest) {
               }));
     EXPECT_TRUE(backend->Requests().empty());
     EXPECT_EQ(found, false);
-    EXPECT_TRUE(calledBack) << "the upload goes on as after a failed write";
+    EXPECT_EQ(written, false) << "refused, it answers as a failed write";
 }
 
 TEST(DatabaseManagerWithoutBackendTest, EveryOperationLogsAndGivesItsFailureAnswer) {
@@ -283,7 +286,9 @@ TEST(DatabaseManagerWithoutBackendTest, EveryOperationLogsAndGivesItsFailureAnsw
 
     EXPECT_EQ(DatabaseManager::CreatAlbumId(), "");
     DatabaseManager::UserAdd("u1");
-    DatabaseManager::AddAlbumToDatabase(CreatedAlbum("a1"), [&] { answers.push_back("written"); });
+    DatabaseManager::AddAlbumToDatabase(CreatedAlbum("a1"), [&](bool written) {
+        answers.push_back(written ? "written" : "not written");
+    });
     DatabaseManager::GetAlbumData(
         CreatedAlbum("a1"), [&](bool found) { answers.push_back(found ? "found" : "not found"); });
     DatabaseManager::GetAllUserAlbums("u1", [&](const AlbumList& albums) {
@@ -292,7 +297,8 @@ TEST(DatabaseManagerWithoutBackendTest, EveryOperationLogsAndGivesItsFailureAnsw
     DatabaseManager::FillUserAlbumsByOne(list, [&] { answers.push_back("filled"); });
     SignedInState::SetSignedOut();
 
-    EXPECT_EQ(answers, (std::vector<std::string>{"written", "not found", "0 listed", "filled"}));
+    EXPECT_EQ(answers,
+              (std::vector<std::string>{"not written", "not found", "0 listed", "filled"}));
     EXPECT_TRUE(list->empty());
     EXPECT_EQ(scene.Log().Lines(), (std::vector<std::string>{
                                        "CreatAlbumId: The backend is not set up.",

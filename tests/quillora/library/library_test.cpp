@@ -51,7 +51,8 @@ class LibraryTest : public ::testing::Test {
                             part("Cover")->AddComponent<engine::RawImage>(),
                             part("Custom")->AddComponent<engine::RawImage>(),
                             part("CoverText")->AddComponent<engine::Text>(),
-                            part("Name")->AddComponent<engine::Text>(), part("Spinner")});
+                            part("Name")->AddComponent<engine::Text>(), part("Spinner"),
+                            part("Unpublished")});
             return item;
         });
         confirm = scene.CreateObject("Delete")->AddComponent<ViewDeleteAlbum>();

@@ -149,6 +149,25 @@ TEST_F(CoverDesignTest, TheTitleIsWhatWasTypedAndDoneOrNothingWhenTheKeyboardNev
     EXPECT_EQ(cover->AlbumTemp()->CoverColor(), CoverColor::Black);
 }
 
+TEST_F(CoverDesignTest, TheNextBooksDesignStartsWithoutCoverOrTitle) {
+    Pick(photos[0]);
+    cover->ClickChangeTitle();
+    engine::TouchScreenKeyboard::Current()->SetText("Trip");
+    engine::TouchScreenKeyboard::Current()->Submit();
+    Frames(2);
+    cover->OnHideView();
+
+    cover->OnShowView();
+    EXPECT_FALSE(cover->IsCoverSelected());
+    EXPECT_FALSE(preview->Interactable());
+    // Opened and cancelled: the label still holds the placeholder, which is no title.
+    cover->ClickChangeTitle();
+    engine::TouchScreenKeyboard::Current()->Cancel();
+    Frames(2);
+    cover->ClickPreview();
+    EXPECT_EQ(cover->AlbumTemp()->CoverTitle(), "");
+}
+
 TEST_F(CoverDesignTest, BlackTintsTheEmptyPhotoAreaWhiteAndLeavesAPhotoAlone) {
     black->SetIsOn(true);
     white->SetIsOn(false);  // as their group would

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/device/desktop_android.h"
 #include "platform/engine/application.h"
 #include "platform/engine/ui/canvas.h"
@@ -130,6 +132,20 @@ TEST_F(ReviewTest, SwappingTwoPagesExchangesTheirItemsAndKeepsTheNumbers) {
     EXPECT_EQ(pages[3], picked[2]);
 }
 
+TEST_F(ReviewTest, ASwapBeforeThePicturesArriveShowsEachPageItsOwnPicture) {
+    gallery->Initialize();
+    Page(3)->Switch(*Page(4));  // page 4 holds a video, whose picture has another shape
+    Frames(40);
+    const auto picture = [](const ReviewItem* page) {
+        const auto pixels = page->Picture()->Texture().Pixels();
+        return std::vector<std::uint8_t>(pixels.begin(), pixels.end());
+    };
+    ASSERT_NE(picture(Page(1)), picture(Page(9))) << "a photo's and a video's pictures differ";
+    EXPECT_EQ(picture(Page(3)), picture(Page(9)));  // both videos now
+    EXPECT_EQ(picture(Page(4)), picture(Page(1)));
+    EXPECT_TRUE(Page(3)->VideoMark()->GetObject()->ActiveSelf());
+}
+
 TEST_F(ReviewTest, TappingThePickedPageAgainCancelsThePick) {
     gallery->Initialize();
     Frames(1);
@@ -181,6 +197,28 @@ TEST_F(ReviewTest, ThePreviewWritesTheTwelvePageFilesIntoTheTemporaryAlbum) {
     }
     preview->OnViewHide();
     EXPECT_EQ(bar->GetRectTransform()->OffsetMax().x, -600.0f);
+}
+
+TEST_F(ReviewTest, APageThatCannotBeMadeIsNamedAndNothingIsHandedOn) {
+    auto* albums = scene.CreateObject("Managers")->AddComponent<AlbumManager>();
+    auto album = std::make_shared<AlbumData>();
+    album->AddUser("album-1", AlbumData::UserType::Creator);
+    albums->MoveAlbumToTempWithoutDeleting(album);
+    gallery->Initialize();
+    auto* preview = scene.CreateObject("Preview")->AddComponent<PreviewUploadView>();
+    auto* failed = scene.CreateObject("Failed")->AddComponent<engine::Text>();
+    preview->SetReviewGallery(gallery);
+    preview->SetFailedText(failed);
+    // Page 7's photo turned to text after it was listed.
+    std::ofstream(testing::GalleryFixture::gallery.Path() / "Camera/06.jpg", std::ios::trunc)
+        << "not a photo";
+    bool ended = false;
+    preview->InitializationEnded.AddListener([&] { ended = true; });
+    preview->OnViewShowed();
+    FramesUntil([&] { return failed->GetObject()->ActiveSelf(); }, 2000);
+    EXPECT_EQ(failed->GetText(), "Could not make page 7: go back and replace it");
+    Frames(5);
+    EXPECT_FALSE(ended);
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include <optional>
 
 #include "platform/device/share_sheet.h"
+#include "platform/engine/scene_manager.h"
 #include "platform/engine/ui/image.h"
 #include "platform/engine/ui/rect_transform.h"
 #include "quillora/albums/album_manager.h"
+#include "quillora/core/local_saver.h"
+#include "quillora/core/pending_album.h"
 #include "quillora/core/signed_in_state.h"
 #include "tests/support/backend/scripted_services.h"
 #include "tests/support/temp_data_path.h"
@@ -50,10 +53,53 @@ class ViewCompleteTest : public ::testing::Test {
         auto* icon = barObject->AddComponent<LoadingIconImage>();
         icon->SetMaxRight(1300);  // a unit per thirteenth
         view = scene.CreateObject("Complete")->AddComponent<ViewComplete>();
-        auto* done = scene.CreateObject("AllDone")->AddComponent<engine::Text>();
+        done = scene.CreateObject("AllDone")->AddComponent<engine::Text>();
         link = scene.CreateObject("Link")->AddComponent<engine::Text>();
         view->SetParts(icon, nullptr, nullptr, done, link);
+        failed = scene.CreateObject("Failed")->AddComponent<engine::Text>();
+        tryAgain = scene.CreateObject("TryAgain")->AddComponent<engine::Button>();
+        replacePage = scene.CreateObject("ReplacePage")->AddComponent<engine::Button>();
+        view->SetFailureParts(failed, tryAgain, replacePage);
         scene.RunFrames(1);
+    }
+    // Fails every request of `kind` whose path holds `part` while `refusing`.
+    void Refuse(RequestKind kind, std::string part) {
+        backend->SetRule([this, kind, part](const testing_support::ScriptedRequest& request)
+                             -> std::optional<testing_support::Answer> {
+            if (!refusing || request.kind != kind || request.path.find(part) == std::string::npos) {
+                return std::nullopt;
+            }
+            return testing_support::Answer::Fail(-13040, "refused");
+        });
+    }
+    int Count(RequestKind kind, const std::string& part) const {
+        int count = 0;
+        for (const auto& request : backend->Requests()) {
+            count += request.kind == kind && request.path.find(part) != std::string::npos;
+        }
+        return count;
+    }
+    bool BookCreatedLogged() const {
+        for (const auto& event : backend->AnalyticsEvents()) {
+            if (event.name == "book_created") return true;
+        }
+        return false;
+    }
+    bool Shown(const engine::Component* part) const { return part->GetObject()->ActiveSelf(); }
+    // The could-not-publish state: nothing on the service links or records the book.
+    void ExpectCouldNotPublish() {
+        EXPECT_TRUE(Shown(failed));
+        EXPECT_EQ(failed->GetText(), ViewComplete::kCouldNotPublish);
+        EXPECT_TRUE(Shown(tryAgain));
+        EXPECT_FALSE(Shown(done));
+        EXPECT_EQ(link->GetText(), "");
+        EXPECT_FALSE(BookCreatedLogged());
+        EXPECT_EQ(backend->TreeJson("users/u1/linked_albums/album-1"), "null");
+    }
+    // All done, and the link to the user that follows the record.
+    void RunUntilDone() {
+        scene.RunUntil([&] { return Shown(done); }, 600);
+        scene.RunFrames(5);
     }
     static void Write(const fs::path& file) {
         fs::create_directories(file.parent_path());
@@ -73,7 +119,12 @@ class ViewCompleteTest : public ::testing::Test {
     std::shared_ptr<AlbumData> album;
     engine::Image* bar = nullptr;
     ViewComplete* view = nullptr;
+    engine::Text* done = nullptr;
     engine::Text* link = nullptr;
+    engine::Text* failed = nullptr;
+    engine::Button* tryAgain = nullptr;
+    engine::Button* replacePage = nullptr;
+    bool refusing = true;
 };
 
 TEST_F(ViewCompleteTest, UploadsCoverAndPagesInTurnThenPublishesTheRecord) {
@@ -108,23 +159,91 @@ TEST_F(ViewCompleteTest, UploadsCoverAndPagesInTurnThenPublishesTheRecord) {
     EXPECT_EQ(device::ShareSheet::Shared()[0].title, "QuilloraAR");
 }
 
-TEST_F(ViewCompleteTest, AMissingPageIsSkippedAndAFailedCoverIsStoredAsError) {
-    fs::remove(album->GetAlbumDirectory() / "4.jpg");
-    backend->SetRule([first = true](const testing_support::ScriptedRequest& request) mutable
-                     -> std::optional<testing_support::Answer> {
-        if (request.kind != RequestKind::StoragePutFile || !first) return std::nullopt;
-        first = false;
-        return testing_support::Answer::Fail(-13040, "upload failed");
-    });
+TEST_F(ViewCompleteTest, AFileRefusedThreeTimesStopsThePublicationAndTryAgainResumesIt) {
+    Refuse(RequestKind::StoragePutFile, "/4.jpg");
     view->OnShowView();
-    scene.RunUntil([&] { return albums->AlbumsCount() == 1; }, 200);
-    EXPECT_EQ(album->CoverImageUrl(), "error");
-    EXPECT_TRUE(scene.Log().Contains("ViewComprele: UploadFile == error"));
-    EXPECT_TRUE(
-        scene.Log().Contains("UploadMedia: mediaRef == null || string.IsNullOrEmpty(filePath) || "
-                             "!File.Exists(filePath)"));
+    scene.RunUntil([&] { return Shown(failed); }, 600);
+    ExpectCouldNotPublish();
+    EXPECT_EQ(Count(RequestKind::StoragePutFile, "/4.jpg"), ViewComplete::kAttempts);
+    EXPECT_TRUE(scene.Log().Contains("Upload of albums/album-1/4.jpg failed (attempt 3 of 3)"));
+    EXPECT_EQ(Count(RequestKind::StoragePutFile, "/5.jpg"), 0) << "the run stops at the refusal";
+    EXPECT_EQ(backend->TreeJson("albums/album-1"), "null");
     EXPECT_EQ(album->GetPage(4)->urlMedia, "");
-    EXPECT_EQ(Thirteenths(), 12);
+
+    refusing = false;
+    view->OnButtonTryAgain();
+    EXPECT_FALSE(Shown(failed));
+    RunUntilDone();
+    EXPECT_EQ(Count(RequestKind::StoragePutFile, "/1.jpg"), 1) << "files up stay up";
+    EXPECT_EQ(Count(RequestKind::StoragePutFile, "/4.jpg"), ViewComplete::kAttempts + 1);
+    EXPECT_NE(backend->TreeJson("albums/album-1").find(album->GetPage(4)->urlMedia),
+              std::string::npos);
+    EXPECT_TRUE(BookCreatedLogged());
+    EXPECT_EQ(backend->TreeJson("users/u1/linked_albums/album-1"), R"("creator")");
+    EXPECT_FALSE(album->unpublished);
+}
+
+TEST_F(ViewCompleteTest, AFailedRecordWriteIsNotAllDoneAndTryAgainWritesItWithoutUploading) {
+    Refuse(RequestKind::DatabaseSetRawJson, "albums/album-1");
+    view->OnShowView();
+    scene.RunUntil([&] { return Shown(failed); }, 600);
+    ExpectCouldNotPublish();
+    EXPECT_TRUE(album->unpublished);
+
+    refusing = false;
+    const int uploads = Count(RequestKind::StoragePutFile, "albums/");
+    view->OnButtonTryAgain();
+    RunUntilDone();
+    EXPECT_EQ(Count(RequestKind::StoragePutFile, "albums/"), uploads);
+    EXPECT_EQ(link->GetText(), album->deeplink);
+    EXPECT_TRUE(BookCreatedLogged());
+}
+
+TEST_F(ViewCompleteTest, AMissingPageFileNamesThePageAndUploadsNothing) {
+    fs::remove(album->GetAlbumDirectory() / "4.jpg");
+    view->OnShowView();
+    scene.RunFrames(5);
+    EXPECT_TRUE(Shown(failed));
+    EXPECT_EQ(failed->GetText(), "Page 4 could not be made: go back and replace it");
+    EXPECT_TRUE(Shown(replacePage));
+    EXPECT_FALSE(Shown(tryAgain));
+    EXPECT_FALSE(Shown(done));
+    EXPECT_TRUE(backend->Requests().empty());
+
+    // Back to the review: the book being made stays in the slot.
+    view->OnButtonReplacePage();
+    view->OnHideView();
+    EXPECT_EQ(albums->AlbumTemp(), album);
+    EXPECT_EQ(albums->AlbumsCount(), 0);
+}
+
+TEST_F(ViewCompleteTest, BackFromAFailureKeepsTheBookUnpublishedAndUnlinked) {
+    SignedInState::SetSignedIn("u1", "Ann", "ann@example.test");  // a recent sign-in links at hide
+    Refuse(RequestKind::StoragePutFile, "/0.jpg");
+    view->OnShowView();
+    scene.RunUntil([&] { return Shown(failed); }, 600);
+    view->OnHideView();
+    scene.RunFrames(5);
+    ASSERT_EQ(albums->AlbumsCount(), 1);
+    EXPECT_TRUE(albums->Albums()[0]->unpublished);
+    EXPECT_EQ(backend->TreeJson("users/u1/linked_albums/album-1"), "null");
+}
+
+TEST_F(ViewCompleteTest, AReceivedLinkWaitsUntilThePublicationEnds) {
+    int loads = 0;
+    engine::SceneManager::RegisterScene(engine::SceneManager::ActiveScene().Name(),
+                                        [&loads](engine::Scene&) { ++loads; });
+    backend->AnswerAutomatically(false);
+    view->OnShowView();
+    scene.RunFrames(2);
+    EXPECT_TRUE(OpenAlbumAtNextStart("-Nreceived"));
+    EXPECT_EQ(LocalSaver::GetString(LocalSaver::SaverVar::Deeplink), "-Nreceived");
+    scene.RunFrames(2);
+    EXPECT_EQ(loads, 0) << "the book being uploaded stays";
+    backend->AnswerAutomatically(true);
+    backend->CompleteAll();
+    scene.RunUntil([&] { return loads > 0; }, 600);
+    EXPECT_EQ(loads, 1);
 }
 
 TEST_F(ViewCompleteTest, WithoutATemporaryAlbumNothingStartsAndNothingIsShared) {

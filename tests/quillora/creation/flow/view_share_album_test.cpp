@@ -85,6 +85,21 @@ TEST_F(ViewShareAlbumTest, EachSignedOutPressSharesOnceMoreAfterASignInWhileShow
     EXPECT_EQ(device::ShareSheet::Shared().size(), 2u);
 }
 
+TEST_F(ViewShareAlbumTest, AReceivedBookIsSharedAfterTheSignInThatMovedItToTheList) {
+    auto received = std::make_shared<AlbumData>();
+    received->AddUser("received-1", AlbumData::UserType::Viewer);
+    received->deeplink = "http://127.0.0.1/l/Rcv456";
+    albums->MoveAlbumToTempWithoutDeleting(received);
+    // The start-up flow listens from the scene's start, before any press.
+    auth->AuthStateChanged.AddListener([this] { albums->UploadAlbumDeeplinkToUser(); });
+    share->OnButtonShare();
+    SignIn();
+    EXPECT_EQ(albums->AlbumTemp(), nullptr);
+    ASSERT_EQ(device::ShareSheet::Shared().size(), 1u);
+    EXPECT_EQ(device::ShareSheet::Shared()[0].text,
+              std::string(ViewShareAlbum::_shareText) + "\nhttp://127.0.0.1/l/Rcv456");
+}
+
 TEST_F(ViewShareAlbumTest, WithoutATemporaryAlbumNothingIsSharedOrLinked) {
     albums->MoveAlbumToTemp(nullptr);
     SignIn();

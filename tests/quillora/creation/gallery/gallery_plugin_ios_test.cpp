@@ -122,7 +122,7 @@ TEST_F(IosGalleryTest, TheFirstJobToEndForAnAssetAnswersEveryRequestForIt) {
     EXPECT_EQ(journal.size(), 2u);
 }
 
-TEST_F(IosGalleryTest, AnErrorDropsTheWaitingCallbacksAndFreesTheQueue) {
+TEST_F(IosGalleryTest, AnErrorAnswersTheWaitingCallbacksAndFreesTheQueue) {
     Add("Camera/IMG_0003.jpg", "Camera/a.jpg");
     const auto asset = First("Camera");
     auto unknown = std::make_shared<AssetInfo>(*asset);
@@ -130,8 +130,9 @@ TEST_F(IosGalleryTest, AnErrorDropsTheWaitingCallbacksAndFreesTheQueue) {
     std::vector<std::string> journal;
     GalleryPlugin::MakeThumbnail(unknown, [&] { journal.push_back("unknown"); });
     GalleryPlugin::MakeThumbnail(asset, [&] { journal.push_back("known"); });
-    FramesUntil([&] { return !journal.empty(); });
-    EXPECT_THAT(journal, ElementsAre("known"));
+    FramesUntil([&] { return journal.size() == 2; });
+    EXPECT_THAT(journal, ElementsAre("unknown", "known"));
+    EXPECT_FALSE(fs::exists(*GalleryPlugin::ThumbnailPath(unknown)));
     EXPECT_TRUE(scene.Log().Contains("Error [OnReceivedThumbnailCallbackError]"));
 
     engine::SendMessage("AMediaCallbackiOS", "OnReceivedThumbnailCallbackBigError", "disk full");
