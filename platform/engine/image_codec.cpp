@@ -70,19 +70,39 @@ bool Allocate(PixelImage& image, int width, int height, std::string& error) {
     return true;
 }
 
-bool DecodeJpeg(std::span<const std::uint8_t> bytes, PixelImage& image, std::string& error) {
-    TurboJpegHandle tj(tjInitDecompress());
+// The picture's size from its header, checked against the largest side.
+bool ReadJpegHeader(const TurboJpegHandle& tj, std::span<const std::uint8_t> bytes, int& width,
+                    int& height, std::string& error) {
     if (!tj.handle) {
         error = "cannot start the JPEG decoder";
         return false;
     }
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    int subsampling = 0, colorspace = 0;
     if (tjDecompressHeader3(tj.handle, bytes.data(), bytes.size(), &width, &height, &subsampling,
                             &colorspace) != 0) {
         error = std::string("JPEG: ") + tjGetErrorStr2(tj.handle);
         return false;
     }
-    if (!CheckSize(width, height, error) ||
+    return CheckSize(width, height, error);
+}
+
+// The header read into `png`, which the caller frees once it returned true.
+bool ReadPngHeader(std::span<const std::uint8_t> bytes, png_image& png, std::string& error) {
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+        error = std::string("PNG: ") + png.message;
+        return false;
+    }
+    if (CheckSize(png.width, png.height, error)) return true;
+    png_image_free(&png);
+    return false;
+}
+
+bool DecodeJpeg(std::span<const std::uint8_t> bytes, PixelImage& image, std::string& error) {
+    TurboJpegHandle tj(tjInitDecompress());
+    int width = 0, height = 0;
+    if (!ReadJpegHeader(tj, bytes, width, height, error) ||
         !CheckDataSize(bytes.size(), LeastJpegBytes(width, height), width, height, error) ||
         !Allocate(image, width, height, error)) {
         return false;
@@ -101,16 +121,10 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, PixelImage& image, std::str
 
 bool DecodePng(std::span<const std::uint8_t> bytes, PixelImage& image, std::string& error) {
     png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-        error = std::string("PNG: ") + png.message;
-        return false;
-    }
+    if (!ReadPngHeader(bytes, png, error)) return false;
     const auto width = static_cast<int>(png.width);
     const auto height = static_cast<int>(png.height);
-    if (!CheckSize(png.width, png.height, error) ||
-        !CheckDataSize(bytes.size(), LeastPngBytes(png.width, png.height), png.width, png.height,
+    if (!CheckDataSize(bytes.size(), LeastPngBytes(png.width, png.height), png.width, png.height,
                        error) ||
         !Allocate(image, width, height, error)) {
         png_image_free(&png);
@@ -142,26 +156,14 @@ bool ReadImageSize(std::span<const std::uint8_t> bytes, int& width, int& height,
                    std::string& error) {
     if (StartsWith(bytes, JpegSignature)) {
         TurboJpegHandle tj(tjInitDecompress());
-        int subsampling = 0, colorspace = 0;
-        if (!tj.handle || tjDecompressHeader3(tj.handle, bytes.data(), bytes.size(), &width,
-                                              &height, &subsampling, &colorspace) != 0) {
-            error = "JPEG: unreadable header";
-            return false;
-        }
-        return CheckSize(width, height, error);
+        return ReadJpegHeader(tj, bytes, width, height, error);
     }
     if (StartsWith(bytes, PngSignature)) {
         png_image png;
-        std::memset(&png, 0, sizeof png);
-        png.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-            error = std::string("PNG: ") + png.message;
-            return false;
-        }
-        png_image_free(&png);
-        if (!CheckSize(png.width, png.height, error)) return false;
+        if (!ReadPngHeader(bytes, png, error)) return false;
         width = static_cast<int>(png.width);
         height = static_cast<int>(png.height);
+        png_image_free(&png);
         return true;
     }
     error = "not a JPEG or PNG image";
