@@ -1,7 +1,6 @@
 #include "platform/ar/ar_camera_background.h"
 
 #include "platform/ar/ar_camera_manager.h"
-#include "platform/ar/simulated_device.h"
 #include "platform/engine/object.h"
 #include "platform/engine/render/camera.h"
 
@@ -11,10 +10,10 @@ void ARCameraBackground::LateUpdate() {
     auto* camera = GetComponent<engine::Camera>();
     auto* feed = GetComponent<ARCameraManager>();
     if (!camera || !feed || !feed->CameraImage()) return;
-    CameraProjection projection = SimulatedDevice::ScreenProjection();
+    // The picture is what the screen shows already; its grain is a term of this one draw.
     _material.SetMainTexture(feed->CameraImage());
-    _material.SetMainTextureOffset(projection.UvMin());
-    _material.SetMainTextureScale(projection.UvMax() - projection.UvMin());
+    _material.SetGrainTexture(feed->CameraGrain().texture);
+    _material.SetGrainTransform(feed->CameraGrain().transform);
     camera->SetBackground(_material);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Draws the camera manager's latest picture behind everything the scene
-// camera on its object draws, aspect-filled: scaled to cover the screen, the
-// overflow cropped evenly. Disabled, the camera clears to its colour again.
+// Draws the camera manager's latest picture (what the screen shows of the
+// camera image) with its sensor grain behind everything the scene camera on
+// its object draws. Disabled, the camera clears to its colour again.
 #include <optional>
 
 #include "platform/engine/behaviour.h"

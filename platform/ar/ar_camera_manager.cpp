@@ -6,7 +6,6 @@
 #include "platform/engine/object.h"
 #include "platform/engine/render/camera.h"
 #include "platform/engine/render/renderer.h"
-#include "platform/engine/screen.h"
 #include "platform/engine/time.h"
 
 namespace ar {
@@ -22,9 +21,8 @@ void ARCameraManager::Update() {
         camera->SetFieldOfView(projection.VerticalFieldOfView());
     }
     if (engine::Renderer::IsStarted()) {
-        glm::ivec2 screen{engine::Screen::Width(), engine::Screen::Height()};
-        _camera.Capture(*GetObject()->GetScene(), frame.devicePose,
-                        SimulatedDevice::Camera().ForScreen(screen), engine::Time::FrameCount());
+        _camera.Capture(*GetObject()->GetScene(), frame.devicePose, projection,
+                        engine::Time::FrameCount());
     }
     frameReceived.Invoke({frame.devicePose, projection});
 }

@@ -21,8 +21,11 @@ class ARCameraManager : public engine::Behaviour {
   public:
     engine::Event<const ARCameraFrame&> frameReceived;
 
-    // The latest picture, at the camera's own resolution; none before the first.
+    // The latest picture: the part of the camera image the screen shows, at
+    // the camera's resolution (the screen's when smaller); none before the first.
     const engine::RenderTexture& CameraImage() const { return _camera.Image(); }
+    // The sensor grain of the latest frame, to be drawn over the picture.
+    const SimulatedCamera::Grain& CameraGrain() const { return _camera.SensorGrain(); }
 
   protected:
     void Update() override;

@@ -31,6 +31,7 @@ class CameraProjection {
     CameraProjection(const CameraIntrinsics& camera, glm::ivec2 screen);
 
     glm::ivec2 Screen() const { return _screen; }
+    float ScreenPixelsPerImagePixel() const { return _scale; }
     // The screen's vertical field of view, in degrees.
     float VerticalFieldOfView() const;
     // The part of the image the screen shows, in texture coordinates (origin bottom-left).

@@ -1,7 +1,7 @@
 #include "platform/ar/simulated_camera.h"
 
-#include <cmath>
-#include <glm/trigonometric.hpp>
+#include <algorithm>
+#include <glm/common.hpp>
 
 #include "platform/ar/room_textures.h"
 #include "platform/ar/simulated_room.h"
@@ -17,7 +17,6 @@ namespace ar {
 namespace {
 
 constexpr float kNear = 0.05f;
-constexpr float kGrainDistance = 0.1f;
 constexpr glm::vec2 kGrainShown{0.625f, 0.625f};  // of the noise texture, per frame
 
 float Fraction(std::uint32_t value) {
@@ -30,13 +29,13 @@ void SimulatedCamera::DestroyRoom() {
     engine::Destroy(_room.Lock());
 }
 
-void SimulatedCamera::Build(engine::Scene& scene, const CameraIntrinsics& camera) {
+void SimulatedCamera::Build(engine::Scene& scene) {
     const SimulatedRoom& room = SimulatedRoom::Default();
     if (_textures.empty()) {
         for (const auto& box : room.Boxes()) _textures.push_back(MakeRoomTexture(box));
-        _noise = MakeSensorNoiseTexture(1024, 576);
-        _noise.SetFilter(
-            engine::FilterMode::Point);  // grain has no edges to smooth, and nearest is cheaper
+        _grain.texture = MakeSensorNoiseTexture(1024, 576);
+        // Grain has no edges to smooth, and nearest is cheaper.
+        _grain.texture.SetFilter(engine::FilterMode::Point);
     }
     engine::Object* root = scene.CreateObject("Simulated Room");
     root->SetActive(false);
@@ -60,46 +59,39 @@ void SimulatedCamera::Build(engine::Scene& scene, const CameraIntrinsics& camera
     deviceCamera->SetFarClipPlane(20.0f);
     deviceCamera->SetBackgroundColor({0.1f, 0.1f, 0.1f, 1.0f});
 
-    engine::Object* grain = cameraObject->CreateChild("Sensor Grain");
-    grain->SetLayer(kRoomLayer);
-    grain->GetTransform()->SetLocalPosition({0.0f, 0.0f, -kGrainDistance});
-    float height = static_cast<float>(camera.resolution.y) / camera.focalLength * kGrainDistance;
-    float width =
-        height * static_cast<float>(camera.resolution.x) / static_cast<float>(camera.resolution.y);
-    auto* grainRenderer = grain->AddComponent<engine::MeshRenderer>();
-    grainRenderer->SetMesh(engine::Mesh::Quad(width * 1.02f, height * 1.02f));
-    engine::Material grainMaterial;
-    grainMaterial.SetMainTexture(_noise);
-    grainMaterial.SetBlend(engine::BlendMode::AlphaBlended);
-    grainMaterial.SetMainTextureScale(kGrainShown);
-    grainRenderer->SetMaterial(grainMaterial);
-
     _room = root;
     _camera = deviceCamera;
-    _grain = grain;
+    _image = {};  // a new room is drawn anew
 }
 
 void SimulatedCamera::Capture(engine::Scene& scene, const Pose& devicePose,
-                              const CameraIntrinsics& camera, std::int64_t frame) {
-    if (!_room.IsAlive()) Build(scene, camera);
-    if (!_image || _image.Width() != camera.resolution.x ||
-        _image.Height() != camera.resolution.y) {
-        _image = engine::RenderTexture::Create({camera.resolution.x, camera.resolution.y});
+                              const CameraProjection& projection, std::int64_t frame) {
+    if (!_room.IsAlive()) Build(scene);
+    // The grain's part of the noise texture moves every frame; over the
+    // picture it keeps about two picture pixels a grain.
+    auto seed = static_cast<std::uint32_t>(frame) * 2654435761u;
+    const glm::vec2 offset =
+        (glm::vec2(1.0f) - kGrainShown) * glm::vec2(Fraction(seed >> 8), Fraction(seed >> 20));
+    const glm::vec2 scale = kGrainShown * (projection.UvMax() - projection.UvMin());
+    _grain.transform = {scale, offset};
+
+    // What the screen shows of the camera image, never more pixels than either has.
+    const glm::vec2 shown =
+        glm::vec2(projection.Screen()) / std::max(projection.ScreenPixelsPerImagePixel(), 1.0f);
+    const glm::ivec2 size = glm::max(glm::ivec2(glm::round(shown)), glm::ivec2(1));
+    if (!_image || _image.Width() != size.x || _image.Height() != size.y) {
+        _image = engine::RenderTexture::Create({size.x, size.y});
         if (!_image) return;
     }
+    Draw(devicePose, projection);
+}
+
+void SimulatedCamera::Draw(const Pose& devicePose, const CameraProjection& projection) {
     engine::Camera* deviceCamera = _camera.Lock();
     deviceCamera->SetTargetTexture(_image);
-    deviceCamera->SetFieldOfView(glm::degrees(
-        2.0f * std::atan(0.5f * static_cast<float>(camera.resolution.y) / camera.focalLength)));
+    deviceCamera->SetFieldOfView(projection.VerticalFieldOfView());
     deviceCamera->GetTransform()->SetLocalPosition(devicePose.position);
     deviceCamera->GetTransform()->SetLocalRotation(devicePose.rotation);
-
-    auto* grain = _grain.Lock()->GetComponent<engine::MeshRenderer>();
-    engine::Material grainMaterial = grain->GetMaterial();
-    auto seed = static_cast<std::uint32_t>(frame) * 2654435761u;
-    grainMaterial.SetMainTextureOffset((glm::vec2(1.0f) - kGrainShown) *
-                                       glm::vec2(Fraction(seed >> 8), Fraction(seed >> 20)));
-
     engine::Object* room = _room.Lock();
     room->SetActive(true);
     deviceCamera->Render();

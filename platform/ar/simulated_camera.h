@@ -1,9 +1,11 @@
 #pragma once
 // The device camera's picture: the simulated room drawn by the renderer from
-// the device pose into a target of the camera's own resolution, with a
-// little sensor grain. The room's objects exist in the scene but stay
-// inactive except while this camera draws them, so no other camera ever
-// sees them. Main thread; needs a started renderer.
+// the device pose into a target of the part of the camera image the screen
+// shows (at most the camera's resolution and the screen's). The sensor grain,
+// which changes every frame, is a term of whoever draws the picture
+// (SensorGrain()), not a second blended layer. The room's objects exist in the
+// scene but stay inactive except while this camera draws them, so no other
+// camera ever sees them. Main thread; needs a started renderer.
 #include <cstdint>
 #include <vector>
 
@@ -31,23 +33,29 @@ class SimulatedCamera {
     SimulatedCamera(const SimulatedCamera&) = delete;
     SimulatedCamera& operator=(const SimulatedCamera&) = delete;
 
-    // Draws the room seen from `devicePose` (room space) into Image(). The
-    // grain differs from frame to frame, chosen by `frame`.
-    void Capture(engine::Scene& scene, const Pose& devicePose, const CameraIntrinsics& camera,
+    struct Grain {
+        engine::Texture2D texture;
+        glm::vec4 transform{1.0f, 1.0f, 0.0f, 0.0f};  // over the picture: scale xy, offset zw
+    };
+
+    // Brings Image() to the room seen from `devicePose` (room space) as the
+    // screen shows it; the grain differs from frame to frame, chosen by `frame`.
+    void Capture(engine::Scene& scene, const Pose& devicePose, const CameraProjection& projection,
                  std::int64_t frame);
     const engine::RenderTexture& Image() const { return _image; }
+    const Grain& SensorGrain() const { return _grain; }
     // Removes the room's objects from the scene (at the end of the frame).
     void DestroyRoom();
 
   private:
-    void Build(engine::Scene& scene, const CameraIntrinsics& camera);
+    void Build(engine::Scene& scene);
+    void Draw(const Pose& devicePose, const CameraProjection& projection);
 
     std::vector<engine::Texture2D> _textures;  // one per box of the room, made once
-    engine::Texture2D _noise;
     engine::RenderTexture _image;
     engine::WeakRef<engine::Object> _room;
     engine::WeakRef<engine::Camera> _camera;
-    engine::WeakRef<engine::Object> _grain;
+    Grain _grain;
 };
 
 }  // namespace ar

@@ -246,9 +246,10 @@ bool Device::Init(std::string& error) {
     _interfaceProgram =
         std::make_unique<Program>(kInterfaceVertexShader, kInterfaceFragmentShader, error);
     if (!_interfaceProgram->Valid()) return false;
-    auto plain = std::make_unique<Program>(MeshVertexShader(""), kMeshFragmentShader, error);
+    // The plainest variant proves the mesh shaders compile; the others come at first use.
+    auto plain = std::make_unique<Program>(MeshVertexShader("", 0), MeshFragmentShader(0), error);
     if (!plain->Valid()) return false;
-    _meshPrograms.emplace("", std::move(plain));
+    _meshPrograms.emplace(std::make_pair(std::string(), std::uint8_t{0}), std::move(plain));
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &_white);
@@ -298,19 +299,20 @@ TargetBinding Device::Bind(const RenderTexture& target) {
     return binding;
 }
 
-Program& Device::MeshProgram(const std::string& vertexProgram) {
-    auto found = _meshPrograms.find(vertexProgram);
-    if (found != _meshPrograms.end()) {
-        return found->second->Valid() ? *found->second : *_meshPrograms.at("");
+Program& Device::MeshProgram(const std::string& vertexProgram, std::uint8_t variant) {
+    const auto key = std::make_pair(vertexProgram, variant);
+    auto found = _meshPrograms.find(key);
+    if (found == _meshPrograms.end()) {
+        std::string error;
+        auto program = std::make_unique<Program>(MeshVertexShader(vertexProgram, variant),
+                                                 MeshFragmentShader(variant), error);
+        if (!program->Valid()) {
+            Debug::LogError("Material: the vertex program does not compile: " + error);
+        }
+        found = _meshPrograms.emplace(key, std::move(program)).first;
     }
-    std::string error;
-    auto program =
-        std::make_unique<Program>(MeshVertexShader(vertexProgram), kMeshFragmentShader, error);
-    if (!program->Valid()) {
-        Debug::LogError("Material: the vertex program does not compile: " + error);
-    }
-    auto& stored = *_meshPrograms.emplace(vertexProgram, std::move(program)).first->second;
-    return stored.Valid() ? stored : *_meshPrograms.at("");
+    if (found->second->Valid() || vertexProgram.empty()) return *found->second;
+    return MeshProgram("", variant);
 }
 
 void Device::DrawFullscreen(const Material& material) {
@@ -325,14 +327,17 @@ void Device::DrawFullscreen(const Material& material) {
 Program& ApplyMaterial(const Material& material, const glm::mat4& model,
                        const glm::mat4& viewProjection, bool depthWrite) {
     auto& device = Device::Require();
-    Program& program = device.MeshProgram(material.VertexProgram());
+    // Grain whose texture is gone draws as none rather than as white.
+    const GLuint grain = TextureCache::Resolve(material.GrainTexture());
+    const std::uint8_t variant =
+        grain ? material.Variant() : material.Variant() & ~MaterialVariant::kGrain;
+    Program& program = device.MeshProgram(material.VertexProgram(), variant);
     program.Use();
     glUniformMatrix4fv(program.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
     glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(viewProjection));
     const Color color = material.GetColor();
     glUniform4f(program.Uniform("uColor"), color.r, color.g, color.b, color.a);
-    glUniform1f(program.Uniform("uLit"), material.Lit() ? 1.0f : 0.0f);
     const glm::vec3 light = glm::normalize(glm::vec3(0.3f, 1.0f, 0.5f));
     glUniform3f(program.Uniform("uLightDirection"), light.x, light.y, light.z);
     for (const auto& [name, value] : material.Floats()) glUniform1f(program.Uniform(name), value);
@@ -355,6 +360,15 @@ Program& ApplyMaterial(const Material& material, const glm::mat4& model,
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glUniform1i(program.Uniform("uMainTexture"), 0);
+    if (grain) {
+        const glm::vec4 transform = material.GrainTransform();
+        glUniform4f(program.Uniform("uGrainTransform"), transform.x, transform.y, transform.z,
+                    transform.w);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, grain);
+        glUniform1i(program.Uniform("uGrainTexture"), 1);
+        glActiveTexture(GL_TEXTURE0);
+    }
 
     if (material.Blend() == BlendMode::AlphaBlended) {
         glEnable(GL_BLEND);

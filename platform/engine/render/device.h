@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -119,9 +120,10 @@ class Device {
     // The screen's size: the window's drawable, or Screen's size headless.
     void ScreenSize(int& width, int& height) const;
 
-    // The mesh program with this vertex program (empty: none), or the plain
-    // one with an error logged once when it does not compile.
-    Program& MeshProgram(const std::string& vertexProgram);
+    // The mesh program of this variant with this vertex program (empty:
+    // none), or the variant's plain one with an error logged once when it
+    // does not compile.
+    Program& MeshProgram(const std::string& vertexProgram, std::uint8_t variant);
     Program& InterfaceProgram() { return *_interfaceProgram; }
     GLuint WhiteTexture() const { return _white; }
 
@@ -150,7 +152,7 @@ class Device {
     bool Init(std::string& error);
 
     std::unique_ptr<GraphicsContext> _context;
-    std::map<std::string, std::unique_ptr<Program>> _meshPrograms;
+    std::map<std::pair<std::string, std::uint8_t>, std::unique_ptr<Program>> _meshPrograms;
     std::unique_ptr<Program> _interfaceProgram;
     GLuint _white = 0;
     GLuint _fullscreenArray = 0;

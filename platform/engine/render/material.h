@@ -10,6 +10,12 @@
 // (object space) and may declare its own uniforms, set by name through
 // SetFloat and SetVector. A program that does not compile logs the compiler's
 // message once and the material draws without it.
+//
+// Each material draws with a program compiled for its features only (its
+// Variant): a software rasteriser pays for a branch it does not take, so an
+// unlit or untextured material never carries lighting or sampling code. The
+// key changes with the setters that change a feature, never per draw.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +30,14 @@
 namespace engine {
 
 enum class BlendMode { Opaque, AlphaBlended };
+
+// The features a material's program is compiled with, a bit each.
+namespace MaterialVariant {
+constexpr std::uint8_t kLit = 1;
+constexpr std::uint8_t kTextured = 2;
+// A second texture mixed over the colour by its alpha (a camera's sensor grain).
+constexpr std::uint8_t kGrain = 4;
+}  // namespace MaterialVariant
 
 class Material {
   public:
@@ -44,10 +58,18 @@ class Material {
     void SetMainTextureScale(glm::vec2 scale) { _data->textureScale = scale; }
     void SetMainTextureOffset(glm::vec2 offset) { _data->textureOffset = offset; }
 
+    // Mixed over the colour by its own alpha, at uv * scale + offset: the
+    // grain of a camera picture, a term of the same draw rather than a
+    // second blended one. None: no grain.
+    const Texture2D& GrainTexture() const { return _data->grain; }
+    void SetGrainTexture(Texture2D texture);
+    glm::vec4 GrainTransform() const { return _data->grainTransform; }  // scale xy, offset zw
+    void SetGrainTransform(glm::vec4 transform) { _data->grainTransform = transform; }
+
     BlendMode Blend() const { return _data->blend; }
     void SetBlend(BlendMode blend) { _data->blend = blend; }
     bool Lit() const { return _data->lit; }
-    void SetLit(bool lit) { _data->lit = lit; }
+    void SetLit(bool lit);
     bool DoubleSided() const { return _data->doubleSided; }
     void SetDoubleSided(bool doubleSided) { _data->doubleSided = doubleSided; }
 
@@ -58,13 +80,19 @@ class Material {
     const std::map<std::string, float>& Floats() const { return _data->floats; }
     const std::map<std::string, glm::vec4>& Vectors() const { return _data->vectors; }
 
+    std::uint8_t Variant() const { return _data->variant; }
+
     friend bool operator==(const Material& a, const Material& b) { return a._data == b._data; }
 
   private:
+    void UpdateVariant();
+
     struct Data {
         Color color = Color::White();
         Texture2D texture;
         RenderTexture renderTexture;
+        Texture2D grain;
+        glm::vec4 grainTransform{1.0f, 1.0f, 0.0f, 0.0f};
         glm::vec2 textureScale{1.0f};
         glm::vec2 textureOffset{0.0f};
         BlendMode blend = BlendMode::Opaque;
@@ -73,6 +101,7 @@ class Material {
         std::string vertexProgram;
         std::map<std::string, float> floats;
         std::map<std::string, glm::vec4> vectors;
+        std::uint8_t variant = 0;
     };
     std::shared_ptr<Data> _data;
 };

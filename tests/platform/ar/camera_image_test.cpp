@@ -106,25 +106,27 @@ TEST_F(CameraImageTest, TableSeenThroughTheCameraWithItsPlaneGridOverIt) {
     EXPECT_EQ(wallBare.r + wallBare.g + wallBare.b, wallGrid.r + wallGrid.g + wallGrid.b);
 }
 
-TEST_F(CameraImageTest, PictureHasLiveGrainAndFreezesWhileTrackingIsLost) {
+TEST_F(CameraImageTest, PictureIsWhatTheScreenShowsUnderLiveGrainAndTrackingLossFreezesIt) {
     scene.RunFrames(2);
     ASSERT_TRUE(rig.cameraManager->CameraImage());
+    // What the 1777 x 800 screen shows of the 1280 x 720 camera image.
     EXPECT_EQ(rig.cameraManager->CameraImage().Width(), 1280);
-    EXPECT_EQ(rig.cameraManager->CameraImage().Height(), 720);
+    EXPECT_EQ(rig.cameraManager->CameraImage().Height(), 576);
     engine::Texture2D first = CameraImage();
+    engine::Texture2D firstScreen = engine::ScreenCapture::CaptureScreenshotAsTexture();
     scene.RunFrames(1);
-    double grain = MeanDifference(first, CameraImage());
+    EXPECT_EQ(MeanDifference(first, CameraImage()), 0.0) << "the grain is not in the picture";
+    double grain = MeanDifference(firstScreen, engine::ScreenCapture::CaptureScreenshotAsTexture());
     EXPECT_GT(grain, 0.0) << "a still device still sees sensor grain";
     EXPECT_LT(grain, 4.0);
 
     ar::SimulatedDevice::SetTrackingLost(true);
-    engine::Texture2D frozen = CameraImage();
     ar::SimulatedDevice::SetPose(ar::Pose::LookAt({1.0f, 1.5f, 1.0f}, {-2.0f, 1.0f, -2.0f}));
     scene.RunFrames(10);
-    EXPECT_EQ(MeanDifference(frozen, CameraImage()), 0.0);
+    EXPECT_EQ(MeanDifference(first, CameraImage()), 0.0);
     ar::SimulatedDevice::SetTrackingLost(false);
     scene.RunFrames(1);
-    EXPECT_GT(MeanDifference(frozen, CameraImage()), 10.0) << "now looking at another corner";
+    EXPECT_GT(MeanDifference(first, CameraImage()), 10.0) << "now looking at another corner";
 }
 
 }  // namespace

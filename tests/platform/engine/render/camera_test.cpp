@@ -129,6 +129,41 @@ TEST_F(CameraTest, BackgroundMaterialCoversTheViewBeforeTheScene) {
     EXPECT_PIXEL(frame, 32, 32, 0, 255, 0, 255);
 }
 
+TEST_F(CameraTest, EachProgramVariantDrawsItsFeaturesAndAChangedKeywordSwitchesIt) {
+    // Light 0.6 + 0.4 * facing: 0.773 on a quad facing +z. Grain: white at half alpha.
+    auto grain = Texture2D::FromPixels(1, 1, {255, 255, 255, 128});
+    struct Case {
+        bool lit, textured, grained;
+        int grey;  // at the checker's white texel
+    };
+    const Case cases[] = {{false, false, false, 128}, {true, false, false, 99},
+                          {false, true, false, 128},  {true, true, false, 99},
+                          {false, false, true, 191},  {true, true, true, 177}};
+    auto* camera = MakeCamera("Camera");
+    auto* quad = MakeQuad("Quad", Plain(kGrey));
+    for (const Case& c : cases) {
+        Material material = Plain(kGrey);
+        material.SetLit(c.lit);
+        if (c.textured) material.SetMainTexture(Checker());
+        if (c.grained) material.SetGrainTexture(grain);
+        quad->SetMaterial(material);
+        SCOPED_TRACE(::testing::Message()
+                     << "lit " << c.lit << ", textured " << c.textured << ", grain " << c.grained);
+        EXPECT_PIXEL(Shoot(*camera), 48, 16, c.grey, c.grey, c.grey, 255);
+    }
+
+    // A keyword set on a drawn material takes effect at its next draw; grain
+    // whose texture is gone draws as none, not as white.
+    Material material = Plain(kGrey);
+    material.SetGrainTexture(grain);
+    quad->SetMaterial(material);
+    EXPECT_PIXEL(Shoot(*camera), 48, 16, 191, 191, 191, 255);
+    material.SetLit(true);
+    EXPECT_PIXEL(Shoot(*camera), 48, 16, 177, 177, 177, 255);
+    grain.Destroy();
+    EXPECT_PIXEL(Shoot(*camera), 48, 16, 99, 99, 99, 255);
+}
+
 TEST_F(CameraTest, TextureChangedInPlaceDrawsItsNewPixels) {
     auto* camera = MakeCamera("Camera");
     auto frameTexture = Texture2D::FromPixels(1, 1, {255, 0, 0, 255});
