@@ -3,6 +3,7 @@
 // time as on a phone. Run pinned: taskset -c 0,1.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -13,21 +14,20 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ar_view_scene.h"
 #include "platform/engine/application.h"
 #include "platform/engine/audio/audio_output.h"
+#include "platform/engine/debug.h"
 #include "platform/engine/frame_loop.h"
 #include "platform/engine/main_thread_queue.h"
 #include "platform/engine/object.h"
 #include "platform/engine/preferences.h"
 #include "platform/engine/render/camera.h"
-#include "platform/engine/render/mesh.h"
-#include "platform/engine/render/mesh_renderer.h"
 #include "platform/engine/render/renderer.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/settings.h"
-#include "platform/engine/texture_2d.h"
 #include "platform/engine/virtual_clock.h"
 #include "platform/recorder/mp4_recorder.h"
 #include "platform/recorder/realtime_clock.h"
@@ -130,15 +130,15 @@ nlohmann::json Probe(const std::string& path) {
     return nlohmann::json::parse(out, nullptr, false);
 }
 
-// The AR view: a full-screen textured background, twelve page quads and the
-// recording of it all, at 30 frames/s in real time.
+// The AR view with the book placed (the device walking around the table)
+// and its recording, at 30 frames/s in real time.
 void RecordingWhileTheSceneRenders(benchmark::State& state) {
     const double seconds = static_cast<double>(state.range(0));
+    engine::Debug::SetConsoleEnabled(false);  // the figures alone on stdout
     auto& loop = engine::FrameLoop::Instance();
-    loop.Reset(std::make_unique<engine::VirtualClock>(30));
     engine::AudioOutput::UseDevice(engine::AudioDeviceKind::Null);
     engine::Renderer::StartHeadless();
-    engine::Screen::SetPanel(800, 1777, 420);
+    engine::Screen::SetPanel(1080, 1920, 420);
     engine::Screen::SetOrientation(engine::ScreenOrientation::LandscapeLeft);
     auto settings = engine::Settings::Current();
     settings.microphone = "tone";
@@ -147,25 +147,8 @@ void RecordingWhileTheSceneRenders(benchmark::State& state) {
     engine::Application::SetPersistentDataPath(data);
     engine::Preferences::SetString("mic", "true");
 
+    bench::BuildARView(true, 30);
     auto& scene = engine::SceneManager::ActiveScene();
-    std::vector<std::uint8_t> pixels(1024 * 1024 * 4);
-    std::mt19937 random(3);
-    for (auto& b : pixels) b = static_cast<std::uint8_t>(random() & 0xFF);
-    engine::Texture2D photo = engine::Texture2D::FromPixels(1024, 1024, pixels);
-    auto* camera = scene.CreateObject("Main Camera")->AddComponent<engine::Camera>();
-    engine::Material background;
-    background.SetMainTexture(photo);
-    camera->SetBackground(background);
-    for (int page = 0; page < 13; ++page) {
-        engine::Object* quad = scene.CreateObject("Page");
-        quad->GetTransform()->SetPosition(
-            {(page % 5) * 0.5f - 1.0f, (page / 5) * 0.5f - 0.5f, -4.0f});
-        auto* renderer = quad->AddComponent<engine::MeshRenderer>();
-        renderer->SetMesh(engine::Mesh::Quad(0.45f, 0.6f));
-        engine::Material material;
-        material.SetMainTexture(photo);
-        renderer->SetMaterial(material);
-    }
     scene.CreateObject("Mic")->AddComponent<quillora::AudioMicInput>();
     auto* controller =
         scene.CreateObject("Recording")->AddComponent<quillora::RecordingController>();
@@ -203,6 +186,7 @@ void RecordingWhileTheSceneRenders(benchmark::State& state) {
     };
     for (auto _ : state) {
         for (int i = 0; i < 30; ++i) runFrame(screenOnly, screenFrames);
+        late = 0;  // only the recording's frames count
         controller->StartRecording(60);
         auto start = Clock::now();
         while (controller->IsRecording() && Seconds(Clock::now() - start) < seconds + 0.7) {
@@ -231,10 +215,19 @@ void RecordingWhileTheSceneRenders(benchmark::State& state) {
         encoded ? static_cast<double>(measured->real->FramesEncoded()) : 0;
     state.counters["late_frames"] = late;
     state.counters["av_start_offset_ms"] = 1000 * (audioStart - videoStart);
-    state.counters["av_length_offset_ms"] = 1000 * (audioLength - videoLength);
+    state.counters["av_end_offset_ms"] =
+        1000 * (audioStart + audioLength - videoStart - videoLength);
+    state.counters["av_offset_ms"] =
+        1000 * std::max(std::abs(audioStart - videoStart),
+                        std::abs(audioStart + audioLength - videoStart - videoLength));
     state.counters["video_seconds"] = videoLength;
+    state.counters["recorded_fps"] =
+        encoded && videoLength > 0
+            ? static_cast<double>(measured->real->FramesEncoded()) / videoLength
+            : static_cast<double>(recordedFrames) / seconds;
     std::filesystem::remove_all(data);
     loop.Reset(std::make_unique<engine::VirtualClock>(60));
+    engine::Debug::SetConsoleEnabled(true);
 }
 BENCHMARK(RecordingWhileTheSceneRenders)
     ->Args({60, 0})
