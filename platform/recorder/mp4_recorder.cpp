@@ -287,34 +287,38 @@ class MP4Recorder::Pipeline {
         _encoded.fetch_add(1);
     }
 
-    // Sound follows its sample count, anchored once to the clock; a gap in the
-    // blocks (a stalled device) is filled with silence so later sound stays in
-    // sync. At the end, sound past the last picture is cut, and sound short
-    // of it is filled with silence.
+    // Sound follows its sample count, anchored to the clock, and is held to
+    // the clock within half a frame both ways: a gap in the blocks (a stalled
+    // device) is filled with silence, and sound ahead of its time (the
+    // stalled device's backlog delivered at once, a fast device clock) is
+    // left out, so a sound stays with the picture of its time. At the end,
+    // sound past the last picture is cut, and sound short of it is filled
+    // with silence.
     void EncodeBlock(const Block& block, std::int64_t origin, bool last) {
         if (!_encoder || _channelCount <= 0) return;
         const float* samples = block.samples.data();
         auto frames = static_cast<std::int64_t>(block.samples.size()) / _channelCount;
         auto expected = static_cast<std::int64_t>(std::llround(
             static_cast<double>(block.timestamp - origin) * _sampleRate / kNanosPerSecond));
-        if (!_soundStarted) {
-            if (expected < 0) {
-                auto skip = std::min(-expected, frames);
-                samples += skip * _channelCount;
-                frames -= skip;
-                expected = 0;
-                if (frames == 0) return;
-            }
-            _encoder->WriteSilence(expected);
-            _soundPosition = expected;
-            _soundStarted = true;
-        } else if (expected - _soundPosition > _sampleRate / 10) {
+        // The first sound is placed exactly; sound before the first picture has no place.
+        const auto tolerance = _soundStarted ? HalfAFrameOfSound() : 0;
+        if (expected - _soundPosition > tolerance) {
             _encoder->WriteSilence(expected - _soundPosition);
             _soundPosition = expected;
+        } else if (_soundPosition - expected > tolerance) {
+            auto skip = std::min(_soundPosition - expected, frames);
+            samples += skip * _channelCount;
+            frames -= skip;
+            if (frames == 0) return;
         }
+        _soundStarted = true;
         if (last) frames = std::clamp<std::int64_t>(SoundEnd() - _soundPosition, 0, frames);
         _encoder->WriteSamples(samples, frames);
         _soundPosition += frames;
+    }
+
+    std::int64_t HalfAFrameOfSound() const {
+        return static_cast<std::int64_t>(std::llround(_sampleRate / (2.0 * _frameRate)));
     }
 
     // The sample at which the last picture ends.

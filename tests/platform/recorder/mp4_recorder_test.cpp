@@ -193,6 +193,61 @@ TEST_F(MP4RecorderTest, TimingFollowsTheClockWithoutRepeatingOrCrowdingFrames) {
     }
 }
 
+// A stalled microphone that then hands over its backlog at once must not
+// push the sound after it late: at any frame rate, a flash and a click made
+// at the same moment, and the two tracks' ends, agree within one frame.
+TEST_F(MP4RecorderTest, SoundStaysWithThePictureThroughAStalledMicrophone) {
+    constexpr std::int64_t kSecond = 1'000'000'000;
+    constexpr std::int64_t kStallFrom = 4 * kSecond / 10, kStallTo = 7 * kSecond / 10;
+    constexpr std::int64_t kFlash = kSecond;
+    for (int frameRate : {24, 30, 60}) {
+        SCOPED_TRACE(frameRate);
+        _completed.reset();
+        MP4RecorderOptions options;
+        options.folder = _dir.Path() / "recordings";
+        options.waitWhenFull = true;
+        MP4Recorder recorder(
+            320, 240, static_cast<float>(frameRate), kRate, 2,
+            [this](const std::string& path) { _completed = path; }, 512000, 3, options);
+        // What reaches the recorder, stamped when it arrives, in arrival order.
+        struct Arrival {
+            std::int64_t stamp;
+            std::int64_t frameTime = -1;  // a picture, or else the block of sound from `sample`
+            std::int64_t sample = 0;
+        };
+        std::vector<Arrival> arrivals;
+        for (std::int64_t f = 0; f < 2 * frameRate; ++f) {
+            arrivals.push_back({f * kSecond / frameRate, f * kSecond / frameRate});
+        }
+        for (std::int64_t sample = 0; sample < 2 * kRate; sample += 480) {
+            const std::int64_t captured = sample * kSecond / kRate;
+            const bool stalled = captured >= kStallFrom && captured < kStallTo;
+            arrivals.push_back({stalled ? kStallTo : captured, -1, sample});
+        }
+        std::stable_sort(arrivals.begin(), arrivals.end(),
+                         [](const Arrival& a, const Arrival& b) { return a.stamp < b.stamp; });
+        const auto dark = TwoColourFrame(320, 240);
+        const std::vector<std::uint8_t> white(dark.size(), 255);
+        for (const Arrival& a : arrivals) {
+            if (a.frameTime >= 0) {
+                recorder.CommitFrame(a.frameTime == kFlash ? white : dark, a.frameTime);
+                continue;
+            }
+            auto block = ToneBlock(a.sample);
+            for (auto& v : block) v *= 0.2f;
+            if (a.sample == kFlash * kRate / kSecond) block[0] = block[1] = 0.9f;  // the click
+            recorder.CommitSamples(block, a.stamp);
+        }
+        auto timeline = testing_support::ReadTimeline(Finish(recorder), 200.0, 0.5f);
+        const double frame = 1.0 / frameRate;
+        EXPECT_NEAR(timeline.firstBrightPicture, 1.0, frame / 2);
+        EXPECT_NEAR(timeline.firstLoudSound, timeline.firstBrightPicture, frame);
+        EXPECT_NEAR(timeline.soundStart, timeline.pictureStart, frame);
+        EXPECT_NEAR(timeline.soundEnd, timeline.pictureEnd, frame);
+        EXPECT_NEAR(timeline.pictureEnd, 2.0, frame);
+    }
+}
+
 TEST_F(MP4RecorderTest, AFullQueueDropsFramesCountsThemAndSaysSoOnce) {
     MP4RecorderOptions options;
     options.folder = _dir.Path() / "recordings";
