@@ -1,28 +1,11 @@
 #include "quillora/recording/camera_frame_source.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/object.h"
 #include "platform/engine/time.h"
 
 namespace quillora {
-
-namespace {
-
-// The texture's bytes as the engine stores textures (rows from the bottom),
-// into a buffer made once per recording.
-void CopyRawTextureData(const engine::Texture2D& texture, std::vector<std::uint8_t>& out) {
-    auto pixels = texture.Pixels();
-    const auto row = static_cast<std::size_t>(texture.Width()) * 4;
-    const auto rows = static_cast<std::size_t>(texture.Height());
-    if (pixels.size() != out.size() || rows * row != out.size()) return;
-    for (std::size_t y = 0; y < rows; ++y) {
-        std::copy_n(pixels.data() + (rows - 1 - y) * row, row, out.data() + y * row);
-    }
-}
-
-}  // namespace
 
 CameraFrameSource::CameraFrameSource(std::shared_ptr<recorder::MediaRecorder> mediaRecorder,
                                      std::shared_ptr<recorder::RecordingClock> clock,
@@ -41,7 +24,6 @@ void CameraFrameSource::Begin(int renderWidth, int renderHeight, Cut cut) {
     frameDescriptor = {renderWidth, renderHeight, false, 24};
     _cut = cut;
     auto size = mediaRecorder->GetFrameSize();
-    readbackBuffer = engine::Texture2D::Blank(size.width, size.height);
     pixelBuffer.assign(static_cast<std::size_t>(size.width) * size.height * 4, 0);
     secondRecorded = 0.0f;
     engine::Camera* first = cameras.empty() ? nullptr : cameras.front().Lock();
@@ -59,7 +41,6 @@ void CameraFrameSource::Dispose() {
     attachment.Reset();
     if (frameBuffer) engine::RenderTexture::ReleaseTemporary(frameBuffer);
     frameBuffer = {};
-    readbackBuffer.Destroy();
     pixelBuffer = {};
 }
 
@@ -78,16 +59,19 @@ void CameraFrameSource::OnFrameEnd() {
         engine::Camera* camera = weak.Lock();
         if (!camera) continue;
         engine::RenderTexture own = camera->TargetTexture();
+        const auto ownRect = camera->DrawnRect();
         camera->SetTargetTexture(frameBuffer);
+        camera->SetDrawnRect(_cut.source);  // the columns or rows cut away are never drawn
         camera->Render();
         camera->SetTargetTexture(own);
+        camera->SetDrawnRect(ownRect);
     }
     std::int64_t timestamp = clock->Timestamp();
 
     engine::RenderTexture previous = engine::RenderTexture::Active();
     engine::RenderTexture::SetActive(frameBuffer);
-    readbackBuffer.ReadPixels(_cut.source, _cut.destX, _cut.destY);
-    CopyRawTextureData(readbackBuffer, pixelBuffer);
+    engine::RenderTexture::ReadActive(_cut.source, pixelBuffer, mediaRecorder->GetFrameSize().width,
+                                      _cut.destX, _cut.destY);
     mediaRecorder->CommitFrame(pixelBuffer, timestamp);
     engine::RenderTexture::SetActive(previous);
     engine::RenderTexture::ReleaseTemporary(frameBuffer);

@@ -1,8 +1,9 @@
 #pragma once
 // What the two frame sources of a recording share: at the end of every
 // captured frame the cameras are rendered, in order, into a temporary target
-// of the source's render size; the cut of the video's size is read back and
-// committed with the recording clock's timestamp.
+// of the source's render size, drawing only the cut of the video's size,
+// which is read back straight into the frame committed with the recording
+// clock's timestamp.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -51,7 +52,6 @@ class CameraFrameSource {
     std::vector<engine::WeakRef<engine::Camera>> cameras;
     engine::WeakRef<CameraInputAttachment> attachment;
     engine::RenderTexture frameBuffer;
-    engine::Texture2D readbackBuffer;
     std::vector<std::uint8_t> pixelBuffer;
     int frameCount = 0;
     engine::RenderTextureDescriptor frameDescriptor;

@@ -49,7 +49,8 @@ Camera::Camera(const Camera& other)
       _near(other._near),
       _far(other._far),
       _cullingMask(other._cullingMask),
-      _target(other._target) {
+      _target(other._target),
+      _drawnRect(other._drawnRect) {
     Registry().push_back(this);
 }
 
@@ -132,7 +133,12 @@ void Camera::Render() {
         return;
     }
     device->Bind(_target);
-    glDisable(GL_SCISSOR_TEST);
+    if (_drawnRect) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(_drawnRect->x, _drawnRect->y, _drawnRect->width, _drawnRect->height);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     glDepthMask(GL_TRUE);
     // An opaque background covers every pixel: clearing the colour first would
     // be a second full-screen fill.
@@ -168,6 +174,7 @@ void Camera::Render() {
     for (const auto& drawn : opaque) Draw(drawn, viewProjection, true);
     for (const auto& drawn : blended) Draw(drawn, viewProjection, false);
     glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace engine

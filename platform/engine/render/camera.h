@@ -20,6 +20,7 @@
 #include "platform/engine/color.h"
 #include "platform/engine/render/material.h"
 #include "platform/engine/render/render_texture.h"
+#include "platform/engine/texture_2d.h"
 
 namespace engine {
 
@@ -59,6 +60,12 @@ class Camera : public Behaviour {
     const RenderTexture& TargetTexture() const { return _target; }
     void SetTargetTexture(RenderTexture target) { _target = std::move(target); }
 
+    // Only this rectangle of the target is drawn (pixels from its
+    // bottom-left), clear included; none: all of it. A render cut down
+    // afterwards costs no more than the part kept.
+    const std::optional<RectInt>& DrawnRect() const { return _drawnRect; }
+    void SetDrawnRect(std::optional<RectInt> rect) { _drawnRect = rect; }
+
     // The target's size in pixels.
     int PixelWidth() const;
     int PixelHeight() const;
@@ -88,6 +95,7 @@ class Camera : public Behaviour {
     float _far = 1000.0f;
     std::uint32_t _cullingMask = 0xFFFFFFFFu;
     RenderTexture _target;
+    std::optional<RectInt> _drawnRect;
 };
 
 }  // namespace engine

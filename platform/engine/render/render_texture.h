@@ -10,7 +10,11 @@
 //
 // The active target is where read-back (Texture2D::ReadPixels) reads from;
 // none means the screen. Main thread only.
+#include <cstdint>
 #include <memory>
+#include <span>
+
+#include "platform/engine/texture_2d.h"
 
 namespace engine {
 
@@ -43,6 +47,13 @@ class RenderTexture {
 
     static RenderTexture Active();
     static void SetActive(const RenderTexture& texture);
+    // Copies `source` of the active target into `rgba`, an image `width`
+    // pixels wide stored as the GPU stores it (rows from the bottom), with
+    // the source's lower-left corner at (destX, destY): no copy between, for
+    // a frame handed to an encoder. What falls outside either is left out
+    // with an error, as Texture2D::ReadPixels does.
+    static void ReadActive(RectInt source, std::span<std::uint8_t> rgba, int width, int destX,
+                           int destY);
 
     explicit operator bool() const { return _target != nullptr; }
     int Width() const;

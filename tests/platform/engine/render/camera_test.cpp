@@ -129,6 +129,41 @@ TEST_F(CameraTest, BackgroundMaterialCoversTheViewBeforeTheScene) {
     EXPECT_PIXEL(frame, 32, 32, 0, 255, 0, 255);
 }
 
+TEST_F(CameraTest, ADrawnRectLimitsTheBackgroundAndTheSceneToItAndOnlyForItsCamera) {
+    auto target = RenderTexture::Create({64, 64});
+    auto* camera = MakeCamera("Camera");
+    camera->SetTargetTexture(target);
+    camera->SetBackgroundColor(kRed);
+    camera->Render();
+    Material feed;
+    feed.SetMainTexture(Checker());
+    camera->SetBackground(feed);
+    MakeQuad("Quad", Plain(kGreen), {0, 0, 0}, 0.5f);
+    camera->SetDrawnRect(RectInt{8, 8, 40, 40});  // from the bottom-left
+    camera->Render();
+    auto read = [&] {
+        RenderTexture::SetActive(target);
+        auto frame = Texture2D::Blank(64, 64);
+        frame.ReadPixels({0, 0, 64, 64}, 0, 0);
+        RenderTexture::SetActive({});
+        return frame;
+    };
+    auto frame = read();                         // rows from the top
+    EXPECT_PIXEL(frame, 8, 16, 0, 0, 255, 255);  // the background's upper corners inside
+    EXPECT_PIXEL(frame, 47, 16, 255, 255, 255, 255);
+    EXPECT_PIXEL(frame, 32, 32, 0, 255, 0, 255);  // the scene
+    EXPECT_PIXEL(frame, 7, 16, 255, 0, 0, 255);   // the first render around it
+    EXPECT_PIXEL(frame, 48, 16, 255, 0, 0, 255);
+    EXPECT_PIXEL(frame, 32, 56, 255, 0, 0, 255);
+
+    // Without it the next render covers everything again.
+    camera->SetDrawnRect(std::nullopt);
+    camera->SetBackground(std::nullopt);
+    camera->SetBackgroundColor(kGrey);
+    camera->Render();
+    EXPECT_PIXEL(read(), 2, 2, 128, 128, 128, 255);
+}
+
 TEST_F(CameraTest, EachProgramVariantDrawsItsFeaturesAndAChangedKeywordSwitchesIt) {
     // Light 0.6 + 0.4 * facing: 0.773 on a quad facing +z. Grain: white at half alpha.
     auto grain = Texture2D::FromPixels(1, 1, {255, 255, 255, 128});

@@ -69,6 +69,10 @@ TEST_F(RenderTextureTest, ReadBackCopiesARectangleOfTheActiveTargetAtAnOffset) {
     const std::size_t at = (std::size_t(19) * 48 + 45) * 4;
     EXPECT_EQ(raw[at], 255);
     EXPECT_EQ(raw[at + 1], 0);
+    // Read straight into an image stored that way, the same bytes land in the same places.
+    std::vector<std::uint8_t> frame(raw.size(), 0);
+    RenderTexture::ReadActive({8, 8, 16, 16}, frame, 48, 30, 4);
+    EXPECT_EQ(frame, raw);
 
     // Reaching past the texture's edge: the part inside is copied, nothing more.
     scene.Log().Clear();
@@ -77,6 +81,11 @@ TEST_F(RenderTextureTest, ReadBackCopiesARectangleOfTheActiveTargetAtAnOffset) {
     EXPECT_TRUE(scene.Log().Contains(
         "Texture2D.ReadPixels: the rectangle 0,0 32 x 32 at 40,30 reaches outside the target or "
         "the texture"));
+    RenderTexture::ReadActive({0, 0, 32, 32}, frame, 48, 40, 30);
+    EXPECT_EQ(frame[(std::size_t(39) * 48 + 47) * 4], 128);
+    EXPECT_TRUE(scene.Log().Contains(
+        "RenderTexture.ReadActive: the rectangle 0,0 32 x 32 at 40,30 reaches outside the target "
+        "or the texture"));
     RenderTexture::SetActive({});
 }
 
