@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "platform/engine/animation/animator.h"
 #include "platform/engine/application.h"
 #include "platform/engine/input/input_simulator.h"
+#include "platform/engine/main_thread_queue.h"
 #include "platform/engine/render/camera.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
@@ -219,7 +221,16 @@ void Record(StepRunner& steps, PanelShots& shots) {
                           ring->FillAmount() * 100.0f));
     shots.Take("ARView/Recording");
     steps.WaitFor("five seconds recorded", [&] { return seconds >= kRecordingSeconds; });
+    bool written = false;
+    auto completion = controller->completed.Connect([&](const std::string&) { written = true; });
     steps.Tap("ARView/Record");
+    // The encoder finishes the file in real time, however fast frames run:
+    // between frames the walk waits for its completion to be posted.
+    steps.WaitFor("the recording written", [&] {
+        if (!written)
+            engine::MainThreadQueue::Instance().WaitForWork(std::chrono::milliseconds(20));
+        return written;
+    });
     steps.ExpectShown({"Menu", "ARView", "SaveShare"});
     steps.Say(fmt::format("recorded {:.1f} s; the preview opens", seconds));
 }

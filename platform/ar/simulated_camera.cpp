@@ -62,6 +62,7 @@ void SimulatedCamera::Build(engine::Scene& scene) {
     _room = root;
     _camera = deviceCamera;
     _image = {};  // a new room is drawn anew
+    _drawnView.reset();
 }
 
 void SimulatedCamera::Capture(engine::Scene& scene, const Pose& devicePose,
@@ -82,8 +83,14 @@ void SimulatedCamera::Capture(engine::Scene& scene, const Pose& devicePose,
     if (!_image || _image.Width() != size.x || _image.Height() != size.y) {
         _image = engine::RenderTexture::Create({size.x, size.y});
         if (!_image) return;
+        _drawnView.reset();
     }
+    // The room and its light stand still: a still device's last picture is this one.
+    const DrawnView view{devicePose.position, devicePose.rotation,
+                         projection.VerticalFieldOfView()};
+    if (_drawnView == view) return;
     Draw(devicePose, projection);
+    _drawnView = view;
 }
 
 void SimulatedCamera::Draw(const Pose& devicePose, const CameraProjection& projection) {

@@ -1,12 +1,14 @@
 #pragma once
 // The device camera's picture: the simulated room drawn by the renderer from
 // the device pose into a target of the part of the camera image the screen
-// shows (at most the camera's resolution and the screen's). The sensor grain,
+// shows (at most the camera's resolution and the screen's), drawn again only
+// when the device moved or the projection changed. The sensor grain,
 // which changes every frame, is a term of whoever draws the picture
 // (SensorGrain()), not a second blended layer. The room's objects exist in the
 // scene but stay inactive except while this camera draws them, so no other
 // camera ever sees them. Main thread; needs a started renderer.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/ar/camera_projection.h"
@@ -51,11 +53,19 @@ class SimulatedCamera {
     void Build(engine::Scene& scene);
     void Draw(const Pose& devicePose, const CameraProjection& projection);
 
+    struct DrawnView {
+        glm::vec3 position;
+        glm::quat rotation;
+        float fieldOfView;
+        bool operator==(const DrawnView&) const = default;
+    };
+
     std::vector<engine::Texture2D> _textures;  // one per box of the room, made once
     engine::RenderTexture _image;
     engine::WeakRef<engine::Object> _room;
     engine::WeakRef<engine::Camera> _camera;
     Grain _grain;
+    std::optional<DrawnView> _drawnView;  // what Image() shows
 };
 
 }  // namespace ar

@@ -106,7 +106,9 @@ TEST_F(CameraImageTest, TableSeenThroughTheCameraWithItsPlaneGridOverIt) {
     EXPECT_EQ(wallBare.r + wallBare.g + wallBare.b, wallGrid.r + wallGrid.g + wallGrid.b);
 }
 
-TEST_F(CameraImageTest, PictureIsWhatTheScreenShowsUnderLiveGrainAndTrackingLossFreezesIt) {
+TEST_F(
+    CameraImageTest,
+    PictureIsWhatTheScreenShowsUnderLiveGrainDrawnOnlyWhenTheDeviceMovesAndFrozenByTrackingLoss) {
     scene.RunFrames(2);
     ASSERT_TRUE(rig.cameraManager->CameraImage());
     // What the 1777 x 800 screen shows of the 1280 x 720 camera image.
@@ -119,6 +121,9 @@ TEST_F(CameraImageTest, PictureIsWhatTheScreenShowsUnderLiveGrainAndTrackingLoss
     double grain = MeanDifference(firstScreen, engine::ScreenCapture::CaptureScreenshotAsTexture());
     EXPECT_GT(grain, 0.0) << "a still device still sees sensor grain";
     EXPECT_LT(grain, 4.0);
+    const long drawCalls = engine::Renderer::DrawCalls();
+    scene.RunFrames(3);
+    EXPECT_EQ(engine::Renderer::DrawCalls(), drawCalls) << "a still device's room is drawn again";
 
     ar::SimulatedDevice::SetTrackingLost(true);
     ar::SimulatedDevice::SetPose(ar::Pose::LookAt({1.0f, 1.5f, 1.0f}, {-2.0f, 1.0f, -2.0f}));
