@@ -80,29 +80,78 @@ void RestoreArrays(nlohmann::json& node) {
     node = std::move(array);
 }
 
-// Reads at once per process beyond the writers' connection.
+// Each engine's words where they differ: the functions that spread a JSON value into rows.
+struct EngineSql {
+    const char* sqlite;
+    const char* postgres;
+};
+
+const char* For(const Database& db, const EngineSql& sql) {
+    return db.Engine() == DatabaseEngine::Postgres ? sql.postgres : sql.sqlite;
+}
+
+// Every leaf of a write in one statement, {path: leaf JSON}: one round trip
+// however many children. ("WHERE true" keeps SQLite from reading ON as a join's.)
+constexpr EngineSql kInsertLeaves{
+    "INSERT INTO tree_leaves (path, value) SELECT key, value FROM json_each(?1) WHERE true "
+    "ON CONFLICT (path) DO UPDATE SET value = excluded.value",
+    "INSERT INTO tree_leaves (path, value) SELECT key, value FROM json_each_text(?1) WHERE true "
+    "ON CONFLICT (path) DO UPDATE SET value = excluded.value"};
+// The ancestors' paths, a JSON array; an array value (not a subquery) keeps PostgreSQL on the
+// index.
+constexpr EngineSql kRemoveAncestors{
+    "DELETE FROM tree_leaves WHERE path IN (SELECT value FROM json_each(?1))",
+    "DELETE FROM tree_leaves WHERE path = ANY(ARRAY(SELECT json_array_elements_text(?1)))"};
+
+void CollectLeaves(const std::string& prefix, const nlohmann::json& value, nlohmann::json& leaves) {
+    if (value.is_object()) {
+        for (const auto& [key, child] : value.items())
+            CollectLeaves(prefix + "/" + key, child, leaves);
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i)
+            CollectLeaves(prefix + "/" + std::to_string(i), value[i], leaves);
+    } else if (!value.is_null()) {
+        leaves[prefix] = DumpJson(value);
+    }
+}
+
+// Per process, beside the other stores' connections: PostgreSQL's default
+// bound of 100 connections holds four processes.
 constexpr std::size_t kReaders = 4;
+constexpr std::size_t kWriters = 4;
 
 }  // namespace
 
 bool TreeStore::Open(const std::string& database, const Logger& logger, std::string* error) {
     std::lock_guard lock(_mutex);
-    _db = OpenDatabase(database, "tree", kTreeSchema, logger, error);
-    if (_db && _db->Engine() == DatabaseEngine::Postgres) {
-        _readers =
-            std::make_unique<ConnectionPool>(database, "tree", kTreeSchema, logger, kReaders);
+    auto first = OpenDatabase(database, "tree", kTreeSchema, logger, error);
+    if (!first) return false;
+    if (first->Engine() == DatabaseEngine::Sqlite) {
+        _db = std::move(first);
+        return true;
     }
-    return _db != nullptr;
+    _readers = std::make_unique<ConnectionPool>(database, "tree", kTreeSchema, logger, kReaders);
+    _writers = std::make_unique<ConnectionPool>(database, "tree", kTreeSchema, logger, kWriters);
+    _writers->Adopt(std::move(first));
+    _commitsAtOnce = kWriters;
+    return true;
+}
+
+// A writer's connection when no reader's opens.
+ConnectionPool::Lease TreeStore::TakeReader() {
+    if (auto reader = _readers->Take()) return reader;
+    return _writers->Take();
 }
 
 std::optional<nlohmann::json> TreeStore::Read(const TreePath& path) {
     if (_readers) {
-        if (auto reader = _readers->Take()) return ReadFrom(*reader, path);
+        auto reader = TakeReader();
+        if (!reader) return std::nullopt;
+        return ReadFrom(*reader, path);
     }
     std::lock_guard lock(_mutex);
     return ReadFrom(*_db, path);
 }
-
 std::optional<nlohmann::json> TreeStore::ReadFrom(Database& db, const TreePath& path) {
     std::string prefix = Join(path);
     nlohmann::json root;
@@ -126,51 +175,36 @@ std::optional<nlohmann::json> TreeStore::ReadFrom(Database& db, const TreePath& 
     return root;
 }
 
-bool TreeStore::InsertLeaves(const std::string& prefix, const nlohmann::json& value) {
-    if (value.is_null()) return true;
-    if (value.is_object()) {
-        for (const auto& [key, child] : value.items()) {
-            if (!InsertLeaves(prefix + "/" + key, child)) return false;
-        }
-        return true;
-    }
-    if (value.is_array()) {
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            if (!InsertLeaves(prefix + "/" + std::to_string(i), value[i])) return false;
-        }
-        return true;
-    }
-    auto insert = _db->Query(
-        "INSERT INTO tree_leaves (path, value) VALUES (?1, ?2) "
-        "ON CONFLICT (path) DO UPDATE SET value = excluded.value");
-    insert.Bind(1, prefix).Bind(2, DumpJson(value));
-    return insert.Run();
-}
-
-bool TreeStore::WriteLocked(const TreePath& path, const nlohmann::json& value) {
+bool TreeStore::WriteLocked(Database& db, const TreePath& path, const nlohmann::json& value) {
     std::string prefix = Join(path);
     {
         auto remove =
-            _db->Query("DELETE FROM tree_leaves WHERE path = ?1 OR (path > ?2 AND path < ?3)");
+            db.Query("DELETE FROM tree_leaves WHERE path = ?1 OR (path > ?2 AND path < ?3)");
         remove.Bind(1, prefix).Bind(2, prefix + "/").Bind(3, RangeEnd(prefix));
         if (!remove.Run()) return false;
     }
+    nlohmann::json leaves = nlohmann::json::object();
+    CollectLeaves(prefix, value, leaves);
+    if (leaves.empty()) return true;
     // A leaf on the way down becomes an object now.
-    if (!value.is_null() && !(value.is_object() && value.empty())) {
+    if (path.size() > 1) {
+        nlohmann::json ancestors = nlohmann::json::array();
         std::string ancestor;
-        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-            ancestor += "/" + path[i];
-            auto remove = _db->Query("DELETE FROM tree_leaves WHERE path = ?1");
-            remove.Bind(1, ancestor);
-            if (!remove.Run()) return false;
-        }
+        for (std::size_t i = 0; i + 1 < path.size(); ++i)
+            ancestors.push_back(ancestor += "/" + path[i]);
+        auto remove = db.Query(For(db, kRemoveAncestors));
+        remove.Bind(1, DumpJson(ancestors));
+        if (!remove.Run()) return false;
     }
-    return InsertLeaves(prefix, value);
+    auto insert = db.Query(For(db, kInsertLeaves));
+    insert.Bind(1, DumpJson(leaves));
+    return insert.Run();
 }
 
 struct TreeStore::Change {
     const TreePath& path;
     const std::vector<std::pair<TreePath, nlohmann::json>>& children;
+    bool taken = false;  // by a commit
     bool done = false;
     bool ok = false;
 };
@@ -185,17 +219,22 @@ bool TreeStore::Update(const TreePath& path,
     return Commit(change);
 }
 
-bool TreeStore::Apply(const Change& change) {
+bool TreeStore::Apply(Database& db, const Change& change, bool alone) {
+    auto writeAll = [&] {
+        for (const auto& [relative, value] : change.children) {
+            TreePath full = change.path;
+            full.insert(full.end(), relative.begin(), relative.end());
+            if (!WriteLocked(db, full, value)) return false;
+        }
+        return true;
+    };
+    // Alone in its commit, a change that fails rolls the transaction back.
+    if (alone) return writeAll();
     // A savepoint per change, so that one that fails leaves the others of its commit.
-    if (!_db->Execute("SAVEPOINT change")) return false;
-    bool ok = true;
-    for (const auto& [relative, value] : change.children) {
-        TreePath full = change.path;
-        full.insert(full.end(), relative.begin(), relative.end());
-        if (!(ok = WriteLocked(full, value))) break;
-    }
-    if (!ok) _db->Execute("ROLLBACK TO change");
-    return _db->Execute("RELEASE change") && ok;
+    if (!db.Execute("SAVEPOINT change")) return false;
+    bool ok = writeAll();
+    if (!ok) db.Execute("ROLLBACK TO change");
+    return db.Execute("RELEASE change") && ok;
 }
 
 // The parts a batch of changes writes; none when one of them locks the whole tree.
@@ -213,31 +252,46 @@ std::vector<std::string> TreeStore::LockedParts(const std::vector<Change*>& batc
     return parts;
 }
 
+void TreeStore::CommitOn(Database& db, const std::vector<Change*>& batch) {
+    Transaction transaction(db, LockedParts(batch));
+    bool begun = transaction.Begun();
+    const bool alone = batch.size() == 1;
+    for (auto* each : batch) each->ok = begun && Apply(db, *each, alone);
+    if (begun && _writesMade) _writesMade();
+    // A lone change that failed is rolled back (on scope exit), not committed in part.
+    bool commit = begun && !(alone && !batch.front()->ok);
+    if (!commit || !transaction.Commit()) {
+        for (auto* each : batch) each->ok = false;
+    }
+}
+
+void TreeStore::CommitBatch(const std::vector<Change*>& batch) {
+    if (_writers) {
+        if (auto writer = _writers->Take()) return CommitOn(*writer, batch);
+        for (auto* each : batch) each->ok = false;
+        return;
+    }
+    std::lock_guard lock(_mutex);
+    CommitOn(*_db, batch);
+}
+
 bool TreeStore::Commit(Change& change) {
     std::unique_lock queue(_queueMutex);
     _queue.push_back(&change);
     while (!change.done) {
-        if (_committing) {
+        if (change.taken || _commitsUnderWay == _commitsAtOnce) {
             _committed.wait(queue);
             continue;
         }
-        _committing = true;
+        ++_commitsUnderWay;
         std::vector<Change*> batch;
         batch.swap(_queue);
+        for (auto* each : batch) each->taken = true;
         queue.unlock();
-        {
-            std::lock_guard lock(_mutex);
-            Transaction transaction(*_db, LockedParts(batch));
-            bool begun = transaction.Begun();
-            for (auto* each : batch) each->ok = begun && Apply(*each);
-            if (begun && _writesMade) _writesMade();
-            if (!begun || !transaction.Commit()) {
-                for (auto* each : batch) each->ok = false;
-            }
-        }
+        CommitBatch(batch);
         queue.lock();
         for (auto* each : batch) each->done = true;
-        _committing = false;
+        --_commitsUnderWay;
         _committed.notify_all();
     }
     return change.ok;
