@@ -1,6 +1,7 @@
 #include "server/tree_store.h"
 
 #include <optional>
+#include <span>
 
 #include "server/json_fields.h"
 
@@ -97,11 +98,14 @@ constexpr EngineSql kInsertLeaves{
     "ON CONFLICT (path) DO UPDATE SET value = excluded.value",
     "INSERT INTO tree_leaves (path, value) SELECT key, value FROM json_each_text(?1) WHERE true "
     "ON CONFLICT (path) DO UPDATE SET value = excluded.value"};
-// The ancestors' paths, a JSON array; an array value (not a subquery) keeps PostgreSQL on the
-// index.
-constexpr EngineSql kRemoveAncestors{
-    "DELETE FROM tree_leaves WHERE path IN (SELECT value FROM json_each(?1))",
-    "DELETE FROM tree_leaves WHERE path = ANY(ARRAY(SELECT json_array_elements_text(?1)))"};
+// The node, the rows below it and its ancestors (a JSON array of paths), which
+// stop being leaves when it gets some; an array value (not a subquery) keeps
+// PostgreSQL on the index.
+constexpr EngineSql kRemoveNode{
+    "DELETE FROM tree_leaves WHERE path = ?1 OR (path > ?2 AND path < ?3) OR "
+    "path IN (SELECT value FROM json_each(?4))",
+    "DELETE FROM tree_leaves WHERE path = ?1 OR (path > ?2 AND path < ?3) OR "
+    "path = ANY(ARRAY(SELECT json_array_elements_text(?4)))"};
 
 void CollectLeaves(const std::string& prefix, const nlohmann::json& value, nlohmann::json& leaves) {
     if (value.is_object()) {
@@ -126,46 +130,41 @@ bool TreeStore::Open(const std::string& database, const Logger& logger, std::str
     std::lock_guard lock(_mutex);
     auto first = OpenDatabase(database, "tree", kTreeSchema, logger, error);
     if (!first) return false;
+    _readers = std::make_unique<ConnectionPool>(database, "tree", kTreeSchema, logger, kReaders);
     if (first->Engine() == DatabaseEngine::Sqlite) {
         _db = std::move(first);
         return true;
     }
-    _readers = std::make_unique<ConnectionPool>(database, "tree", kTreeSchema, logger, kReaders);
     _writers = std::make_unique<ConnectionPool>(database, "tree", kTreeSchema, logger, kWriters);
     _writers->Adopt(std::move(first));
     _commitsAtOnce = kWriters;
     return true;
 }
 
-// A writer's connection when no reader's opens.
-ConnectionPool::Lease TreeStore::TakeReader() {
-    if (auto reader = _readers->Take()) return reader;
-    return _writers->Take();
-}
-
 std::optional<nlohmann::json> TreeStore::Read(const TreePath& path) {
-    if (_readers) {
-        auto reader = TakeReader();
-        if (!reader) return std::nullopt;
-        return ReadFrom(*reader, path);
+    if (auto reader = _readers->Take()) return ReadFrom(*reader, path);
+    // No reader's connection opens: a writer's serves.
+    if (_writers) {
+        auto writer = _writers->Take();
+        if (!writer) return std::nullopt;
+        return ReadFrom(*writer, path);
     }
     std::lock_guard lock(_mutex);
     return ReadFrom(*_db, path);
 }
+
 std::optional<nlohmann::json> TreeStore::ReadFrom(Database& db, const TreePath& path) {
     std::string prefix = Join(path);
     nlohmann::json root;
-    {
-        auto exact = db.Query("SELECT value FROM tree_leaves WHERE path = ?1");
-        exact.Bind(1, prefix);
-        if (exact.Step()) return nlohmann::json::parse(exact.Text(0), nullptr, false);
-    }
-    auto below = db.Query("SELECT path, value FROM tree_leaves WHERE path > ?1 AND path < ?2");
-    below.Bind(1, prefix + "/").Bind(2, RangeEnd(prefix));
+    // The leaf at the path or the leaves below it (never both), in one statement.
+    auto rows = db.Query(
+        "SELECT path, value FROM tree_leaves WHERE path = ?1 OR (path > ?2 AND path < ?3)");
+    rows.Bind(1, prefix).Bind(2, prefix + "/").Bind(3, RangeEnd(prefix));
     std::size_t bytes = 0;
-    while (below.Step()) {
-        std::string leafPath = below.Text(0);
-        std::string leaf = below.Text(1);
+    while (rows.Step()) {
+        std::string leafPath = rows.Text(0);
+        std::string leaf = rows.Text(1);
+        if (leafPath == prefix) return nlohmann::json::parse(leaf, nullptr, false);
         bytes += leafPath.size() + leaf.size();
         if (bytes > kMaxReadBytes) return std::nullopt;
         Place(root, std::string_view(leafPath).substr(prefix.size()),
@@ -177,25 +176,21 @@ std::optional<nlohmann::json> TreeStore::ReadFrom(Database& db, const TreePath& 
 
 bool TreeStore::WriteLocked(Database& db, const TreePath& path, const nlohmann::json& value) {
     std::string prefix = Join(path);
-    {
-        auto remove =
-            db.Query("DELETE FROM tree_leaves WHERE path = ?1 OR (path > ?2 AND path < ?3)");
-        remove.Bind(1, prefix).Bind(2, prefix + "/").Bind(3, RangeEnd(prefix));
-        if (!remove.Run()) return false;
-    }
     nlohmann::json leaves = nlohmann::json::object();
     CollectLeaves(prefix, value, leaves);
-    if (leaves.empty()) return true;
-    // A leaf on the way down becomes an object now.
-    if (path.size() > 1) {
-        nlohmann::json ancestors = nlohmann::json::array();
+    nlohmann::json ancestors = nlohmann::json::array();
+    if (!leaves.empty()) {
         std::string ancestor;
         for (std::size_t i = 0; i + 1 < path.size(); ++i)
             ancestors.push_back(ancestor += "/" + path[i]);
-        auto remove = db.Query(For(db, kRemoveAncestors));
-        remove.Bind(1, DumpJson(ancestors));
+    }
+    {
+        auto remove = db.Query(For(db, kRemoveNode));
+        remove.Bind(1, prefix).Bind(2, prefix + "/").Bind(3, RangeEnd(prefix));
+        remove.Bind(4, DumpJson(ancestors));
         if (!remove.Run()) return false;
     }
+    if (leaves.empty()) return true;
     auto insert = db.Query(For(db, kInsertLeaves));
     insert.Bind(1, DumpJson(leaves));
     return insert.Run();
@@ -219,26 +214,17 @@ bool TreeStore::Update(const TreePath& path,
     return Commit(change);
 }
 
-bool TreeStore::Apply(Database& db, const Change& change, bool alone) {
-    auto writeAll = [&] {
-        for (const auto& [relative, value] : change.children) {
-            TreePath full = change.path;
-            full.insert(full.end(), relative.begin(), relative.end());
-            if (!WriteLocked(db, full, value)) return false;
-        }
-        return true;
-    };
-    // Alone in its commit, a change that fails rolls the transaction back.
-    if (alone) return writeAll();
-    // A savepoint per change, so that one that fails leaves the others of its commit.
-    if (!db.Execute("SAVEPOINT change")) return false;
-    bool ok = writeAll();
-    if (!ok) db.Execute("ROLLBACK TO change");
-    return db.Execute("RELEASE change") && ok;
+bool TreeStore::Apply(Database& db, const Change& change) {
+    for (const auto& [relative, value] : change.children) {
+        TreePath full = change.path;
+        full.insert(full.end(), relative.begin(), relative.end());
+        if (!WriteLocked(db, full, value)) return false;
+    }
+    return true;
 }
 
 // The parts a batch of changes writes; none when one of them locks the whole tree.
-std::vector<std::string> TreeStore::LockedParts(const std::vector<Change*>& batch) {
+std::vector<std::string> TreeStore::LockedParts(std::span<Change* const> batch) {
     std::vector<std::string> parts;
     for (const auto* change : batch) {
         for (const auto& [relative, value] : change->children) {
@@ -253,16 +239,24 @@ std::vector<std::string> TreeStore::LockedParts(const std::vector<Change*>& batc
 }
 
 void TreeStore::CommitOn(Database& db, const std::vector<Change*>& batch) {
+    if (CommitTogether(db, batch) || batch.size() == 1) return;
+    // The change that failed took the transaction with it: each again alone,
+    // so that it fails alone. (Rare: a savepoint per change would cost every
+    // commit two more statements.)
+    for (auto* each : batch) CommitTogether(db, std::span(&each, 1));
+}
+
+bool TreeStore::CommitTogether(Database& db, std::span<Change* const> batch) {
     Transaction transaction(db, LockedParts(batch));
-    bool begun = transaction.Begun();
-    const bool alone = batch.size() == 1;
-    for (auto* each : batch) each->ok = begun && Apply(db, *each, alone);
-    if (begun && _writesMade) _writesMade();
-    // A lone change that failed is rolled back (on scope exit), not committed in part.
-    bool commit = begun && !(alone && !batch.front()->ok);
-    if (!commit || !transaction.Commit()) {
-        for (auto* each : batch) each->ok = false;
+    bool applied = true;
+    if (transaction.Begun()) {
+        for (auto* each : batch) applied = applied && Apply(db, *each);
+        if (applied && _writesMade) _writesMade();
     }
+    // Rolled back on scope exit unless committed: a change is never kept in part.
+    bool committed = transaction.Begun() && applied && transaction.Commit();
+    for (auto* each : batch) each->ok = committed;
+    return applied;
 }
 
 void TreeStore::CommitBatch(const std::vector<Change*>& batch) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,19 +55,20 @@ class TreeStore {
     bool Commit(Change& change);
     void CommitBatch(const std::vector<Change*>& batch);
     void CommitOn(Database& db, const std::vector<Change*>& batch);
-    static std::vector<std::string> LockedParts(const std::vector<Change*>& batch);
-    static bool Apply(Database& db, const Change& change, bool alone);
+    // False when a change failed to apply (none of the batch is then kept).
+    bool CommitTogether(Database& db, std::span<Change* const> batch);
+    static std::vector<std::string> LockedParts(std::span<Change* const> batch);
+    static bool Apply(Database& db, const Change& change);
     static bool WriteLocked(Database& db, const TreePath& path, const nlohmann::json& value);
-    ConnectionPool::Lease TakeReader();
 
     static std::optional<nlohmann::json> ReadFrom(Database& db, const TreePath& path);
 
     std::mutex _mutex;  // _db
-    // SQLite: the one connection, for reads and writes.
+    // SQLite: the one writer's connection.
     std::unique_ptr<Database> _db;
-    // PostgreSQL: reads, so that they need not wait for the commits under way,
-    // and writers, so that one batch's round trips and flush overlap another's.
+    // Reads, so that they run side by side and need not wait for the commits under way.
     std::unique_ptr<ConnectionPool> _readers;
+    // PostgreSQL: writers, so that one batch's round trips and flush overlap another's.
     std::unique_ptr<ConnectionPool> _writers;
     std::size_t _commitsAtOnce = 1;
     std::function<void()> _writesMade;

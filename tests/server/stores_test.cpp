@@ -146,6 +146,13 @@ TEST_P(Stores, AnAlbumHasOneOwner) {
     EXPECT_TRUE(owners.ClaimOrOwns("a1", "ann"));
     EXPECT_EQ(owners.Owner("a1"), "ann");
     EXPECT_FALSE(owners.Owner("a2"));
+    // Another process: it learns the owners from the database, whichever claimed first.
+    AlbumOwners other;
+    Open(other);
+    EXPECT_FALSE(other.ClaimOrOwns("a1", "bob"));
+    EXPECT_TRUE(other.ClaimOrOwns("a2", "bob"));
+    EXPECT_FALSE(owners.ClaimOrOwns("a2", "ann"));
+    EXPECT_EQ(owners.Owner("a2"), "bob");
 }
 
 TEST_P(Stores, EachLinkRequestKeepsItsSuffix) {
