@@ -130,11 +130,11 @@ bool TreeStore::Open(const std::string& database, const Logger& logger, std::str
     std::lock_guard lock(_mutex);
     auto first = OpenDatabase(database, "tree", kTreeSchema, logger, error);
     if (!first) return false;
-    _readers = std::make_unique<ConnectionPool>(database, "tree", kTreeSchema, logger, kReaders);
     if (first->Engine() == DatabaseEngine::Sqlite) {
         _db = std::move(first);
         return true;
     }
+    _readers = std::make_unique<ConnectionPool>(database, "tree", kTreeSchema, logger, kReaders);
     _writers = std::make_unique<ConnectionPool>(database, "tree", kTreeSchema, logger, kWriters);
     _writers->Adopt(std::move(first));
     _commitsAtOnce = kWriters;
@@ -142,9 +142,9 @@ bool TreeStore::Open(const std::string& database, const Logger& logger, std::str
 }
 
 std::optional<nlohmann::json> TreeStore::Read(const TreePath& path) {
-    if (auto reader = _readers->Take()) return ReadFrom(*reader, path);
-    // No reader's connection opens: a writer's serves.
-    if (_writers) {
+    if (_readers) {
+        if (auto reader = _readers->Take()) return ReadFrom(*reader, path);
+        // No reader's connection opens: a writer's serves.
         auto writer = _writers->Take();
         if (!writer) return std::nullopt;
         return ReadFrom(*writer, path);

@@ -64,11 +64,12 @@ class TreeStore {
     static std::optional<nlohmann::json> ReadFrom(Database& db, const TreePath& path);
 
     std::mutex _mutex;  // _db
-    // SQLite: the one writer's connection.
+    // SQLite: the one connection, for reads and writes (readers of their own
+    // slowed 1,000 clients' reads on two cores).
     std::unique_ptr<Database> _db;
-    // Reads, so that they run side by side and need not wait for the commits under way.
+    // PostgreSQL: reads, so that they need not wait for the commits under way,
+    // and writers, so that one batch's round trips and flush overlap another's.
     std::unique_ptr<ConnectionPool> _readers;
-    // PostgreSQL: writers, so that one batch's round trips and flush overlap another's.
     std::unique_ptr<ConnectionPool> _writers;
     std::size_t _commitsAtOnce = 1;
     std::function<void()> _writesMade;
