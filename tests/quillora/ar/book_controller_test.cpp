@@ -53,17 +53,14 @@ TEST_F(BookControllerTest, FillsCoverAndPagesInHierarchyOrder) {
 // Another album's photo under this album's title would be a plainly wrong page.
 TEST_F(BookControllerTest, AMissingOrUnreadablePageShowsThePlaceholderNotTheLastAlbumsPhoto) {
     book.controller->UpdateData(MakeAlbum());
-    RunUntil([&] { return book.Picture(11)->Texture().Width() == 12; });
+    RunUntil([&] { return book.Picture(0)->Texture().Width() == 1; });  // the rest still coming
 
-    const engine::Texture2D before = book.Picture(11)->Texture();
     testing_support::TempDataPath other;  // a second album: page 7 not in the record, 9 unreadable
     auto album = MakeAlbum(7);
     std::ofstream(album->GetAlbumDirectory() / "9.jpg", std::ios::trunc) << "<html>portal</html>";
     book.controller->UpdateData(album);
-    RunUntil([&] {
-        return book.Picture(11)->Texture().Width() == 12 &&
-               !(book.Picture(11)->Texture() == before);
-    });
+    RunUntil([&] { return book.Picture(11)->Texture().Width() == 12; });
+    scene.RunFrames(30);  // every load of both albums has ended
 
     EXPECT_TRUE(scene.Log().Contains("ArView: page[7] == null || i < _pageItemArray.Length"));
     const engine::Texture2D placeholder = UnavailablePageTexture();
