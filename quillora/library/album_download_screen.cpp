@@ -25,8 +25,12 @@ engine::RoutineHandle AlbumDownloadScreen::LoadAlbumFiles(Action callback) {
     return StartCoroutine(Download(std::move(callback)));
 }
 
-void AlbumDownloadScreen::StartLoading(Action callback) {
+void AlbumDownloadScreen::StopLoading() {
     StopCoroutine(_run);
+}
+
+void AlbumDownloadScreen::StartLoading(Action callback) {
+    StopLoading();
     ShowDownloadFailed(false);
     _run = LoadAlbumFiles(std::move(callback));
 }
@@ -36,6 +40,8 @@ engine::Routine AlbumDownloadScreen::Download(Action callback) {
     SetProgress(0);
     _loadedFile = 0;
     auto album = AlbumManager::Instance() ? AlbumManager::Instance()->AlbumTemp() : nullptr;
+    if (auto* title = _textTitle.Lock(); title && album) title->SetText(album->CoverTitle());
+    if (auto* cover = _imageCover.Lock()) cover->GetObject()->SetActive(false);
     if (!album || !album->IsAlbumSupported()) {
         if (*MissingAlbumError()) Debug::LogError(MissingAlbumError());
     } else {
@@ -44,6 +50,7 @@ engine::Routine AlbumDownloadScreen::Download(Action callback) {
             OnDownloadFailed();
             co_return;
         }
+        ShowCover(album->CoverImagePath());
         SetProgress(++_loadedFile);
         for (int n = 1; n <= 12; ++n) {
             if (auto page = album->GetPage(n)) {
@@ -94,6 +101,17 @@ engine::Routine AlbumDownloadScreen::FetchFile(std::string url, std::filesystem:
     }
 }
 
+void AlbumDownloadScreen::ShowCover(const std::filesystem::path& path) {
+    if (!_imageCover.Lock()) return;
+    TextureLoader::Instance()->LoadTextureFromLocal(
+        path, [cover = _imageCover](engine::Texture2D texture) {
+            auto* image = cover.Lock();
+            if (!image || texture.Width() == 0) return;
+            image->SetTexture(std::move(texture));
+            image->GetObject()->SetActive(true);
+        });
+}
+
 void AlbumDownloadScreen::RaiseReady(engine::Event<>& albumReady) {
     albumReady.Invoke();
     auto album = AlbumManager::Instance() ? AlbumManager::Instance()->AlbumTemp() : nullptr;
@@ -113,7 +131,7 @@ void AlbumDownloadScreen::OnButtonTryAgain() {
 }
 
 void AlbumDownloadScreen::OnBackButton() {
-    StopCoroutine(_run);
+    StopLoading();
     auto* view = GetComponent<UIView>();
     if (!view) return;
     view->HideViewWithoutEvent([self = engine::WeakRef<AlbumDownloadScreen>(this)] {

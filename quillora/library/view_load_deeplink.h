@@ -6,12 +6,19 @@
 //
 // The record read is kept beside the album's files, so a book downloaded
 // before opens without a network: when the database cannot answer, the kept
-// record is used and the screen says it is offline.
+// record is used and the screen says it is offline. A record the database
+// answers is gone (its creator deleted the album) makes the book not
+// available and the kept copy goes with it.
+//
+// Back is shown from the moment the screen is up: a database read may hang
+// up to the transport's stall limit, and the user leaves whenever they like.
+// An answer that comes after they left is dropped.
 #include <string>
 
 #include "platform/engine/event.h"
 #include "platform/engine/object.h"
 #include "platform/engine/weak_ref.h"
+#include "quillora/albums/database_manager.h"
 #include "quillora/library/album_download_screen.h"
 
 namespace quillora {
@@ -48,10 +55,11 @@ class ViewLoadDeeplink : public AlbumDownloadScreen {
     void Retry() override { OnViewShowed(); }
 
   private:
-    void OnAlbumAnswer(bool albumExists);
+    void OnAlbumAnswer(DatabaseManager::RecordRead read);
     // The record kept by an earlier download into the temporary album; false: none.
     bool UseKeptRecord();
     void KeepRecord() const;
+    void ForgetKeptRecord() const;
     void ShowNotAvailable(bool show);
 
     engine::WeakRef<engine::Object> _buttonReady;
@@ -59,6 +67,8 @@ class ViewLoadDeeplink : public AlbumDownloadScreen {
     engine::WeakRef<engine::Object> _textNotAvailable;
     engine::WeakRef<engine::Object> _textOffline;
     std::string _deeplinkAlbumId;
+    // Counts the checks started and left: an answer for an older one is dropped.
+    int _check = 0;
 };
 
 }  // namespace quillora

@@ -56,6 +56,26 @@ TEST_F(MainSceneTest, AReceivedLinkOpensTheDownloadScreenAndAMissingAlbumLeavesI
     EXPECT_EQ(ShownPanels(), Lines{"Menu"});
 }
 
+// A record written by a newer app asks for a version this build is not: the
+// screen says so over its ready button and its Back leaves the screen.
+TEST_F(MainSceneTest, AnAlbumThatNeedsANewerAppOffersOnlyTheWayBack) {
+    backend->SetTreeJson("albums/from_the_future",
+                         R"({"cover":{"title":"Later"},"deeplink":"d","min_app_version":"999.0"})");
+    LocalSaver::SetString(LocalSaver::SaverVar::Deeplink, "from_the_future");
+    StartSignedIn();
+    scene.RunFrames(kSettleFrames);
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "LoadDeeplink"}));
+    EXPECT_TRUE(FindControl("LoadDeeplink/NotSupported")->ActiveInHierarchy());
+    EXPECT_EQ(TextOf("LoadDeeplink/NotSupported/Text"),
+              "This book needs a newer version of the app");
+    Tap("LoadDeeplink/Ready");
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "LoadDeeplink"})) << "the panel covers the button";
+    Tap("LoadDeeplink/NotSupported/Back");
+    // Slid out without its hide event, as the screen's back button is defined.
+    EXPECT_NE(Control<engine::RectTransform>("LoadDeeplink")->AnchoredPosition().x, 0.0f);
+    EXPECT_FALSE(FindControl("LoadDeeplink/NotSupported")->ActiveSelf());
+}
+
 class TutorialTest : public MainSceneTest {
   protected:
     TutorialTest() {

@@ -6,12 +6,17 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/engine/atomic_file.h"
+#include "platform/engine/image_codec.h"
 #include "platform/engine/object.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/ui/image.h"
+#include "platform/engine/ui/raw_image.h"
+#include "platform/engine/ui/text.h"
 #include "quillora/albums/album_manager.h"
 #include "quillora/albums/database_manager.h"
 #include "quillora/library/view_upload_view.h"
@@ -79,6 +84,9 @@ class ViewLoadDeeplinkTest : public ::testing::Test {
         screen->SetStateObjects(Child("Ready"), Child("Back"), Child("NotAvailable"),
                                 Child("Offline"));
         screen->SetDownloadFailed(Child("Failed"), Child("TryAgain"));
+        title = Child("Title")->AddComponent<engine::Text>();
+        cover = Child("Cover")->AddComponent<engine::RawImage>();
+        screen->SetBookFace(title, cover);
         Child("Back")->SetActive(false);
         for (const char* name : {"NotAvailable", "Offline", "Failed", "TryAgain"})
             Child(name)->SetActive(false);
@@ -119,6 +127,8 @@ class ViewLoadDeeplinkTest : public ::testing::Test {
     UIView* panel = nullptr;
     ViewLoadDeeplink* screen = nullptr;
     LoadingIconImage* loading = nullptr;
+    engine::Text* title = nullptr;
+    engine::RawImage* cover = nullptr;
     std::vector<engine::ScopedConnection> connections;
     int ready = 0;
 };
@@ -186,13 +196,69 @@ TEST_F(ViewLoadDeeplinkTest, AlbumFilesOnDiskOpenAfterOneSecondAndOfflineFromThe
     EXPECT_EQ(files.Requested().size(), fetched);
 
     // The database cannot be reached: the kept record opens the same book offline.
-    backend->SetTreeJson("albums/a1", "null");
+    backend->SetRule([](const testing_support::ScriptedRequest& request)
+                         -> std::optional<testing_support::Answer> {
+        if (request.kind == testing_support::RequestKind::DatabaseGet)
+            return testing_support::Answer::Fail(-3, "Network error");
+        return std::nullopt;
+    });
     Open();
     scene.RunUntil([&] { return ready == 1; }, 120);
     EXPECT_TRUE(Shown("Offline"));
     EXPECT_FALSE(Shown("NotAvailable"));
     ASSERT_TRUE(albums->AlbumTemp());
     EXPECT_TRUE(albums->AlbumTemp()->GetPage(12).has_value());
+}
+
+TEST_F(ViewLoadDeeplinkTest, TheBooksTitleAndCoverShowOnceTheRecordAndTheCoverAreIn) {
+    PublishAlbum(1);
+    std::filesystem::create_directories(Folder());
+    std::string error;
+    const engine::PixelImage picture{24, 16, std::vector<std::uint8_t>(24 * 16 * 4, 200)};
+    ASSERT_FALSE(
+        engine::WriteFileAtomically(Folder() / "0.jpg", engine::EncodeJpeg(picture, 90, error)));
+    Open();
+    ASSERT_GE(RunFramesUntil([&] { return ready == 1; }), 0);
+    EXPECT_EQ(title->GetText(), "Trip");
+    EXPECT_TRUE(cover->GetObject()->ActiveSelf());
+    EXPECT_EQ(cover->Texture().Width(), 24);
+}
+
+// The service answers that the record is gone: its creator deleted the
+// album. That is not "offline", and the copy kept for offline use goes.
+TEST_F(ViewLoadDeeplinkTest, AnAlbumItsCreatorDeletedIsNotAvailableAndItsKeptRecordGoes) {
+    PublishAlbum(1);
+    Open();
+    ASSERT_GE(RunFramesUntil([&] { return ready == 1; }), 0);
+    ASSERT_TRUE(std::filesystem::exists(Folder() / ViewLoadDeeplink::kKeptRecordName));
+
+    backend->SetTreeJson("albums/a1", "null");
+    Open();
+    scene.RunFrames(2);
+    EXPECT_TRUE(Shown("NotAvailable"));
+    EXPECT_FALSE(Shown("Offline"));
+    EXPECT_FALSE(Shown("Ready"));
+    EXPECT_EQ(ready, 0);
+    EXPECT_FALSE(std::filesystem::exists(Folder() / ViewLoadDeeplink::kKeptRecordName));
+}
+
+// A read that hangs (up to the transport's stall limit) still leaves a way
+// out, and its late answer does not start a download behind the user's back.
+TEST_F(ViewLoadDeeplinkTest, BackIsThereWhileTheRecordIsReadAndALateAnswerIsDropped) {
+    PublishAlbum(1);
+    backend->AnswerAutomatically(false);
+    Open();
+    scene.RunFrames(2);
+    EXPECT_TRUE(Shown("Back"));
+    EXPECT_FALSE(Shown("NotAvailable"));
+    screen->OnButtonNotAvailable();
+    scene.RunFrames(60);
+    EXPECT_FALSE(panel->IsViewActive());
+
+    backend->CompleteAll();
+    scene.RunFrames(120);
+    EXPECT_EQ(ready, 0);
+    EXPECT_TRUE(files.Requested().empty());
 }
 
 TEST_F(ViewLoadDeeplinkTest, AnAlbumNobodyPublishedIsNotAvailableUntilTheUserLeaves) {
