@@ -10,6 +10,7 @@
 #include "platform/engine/debug.h"
 #include "quillora/albums/album_manager.h"
 #include "quillora/albums/database_manager.h"
+#include "quillora/core/local_saver.h"
 #include "quillora/core/signed_in_state.h"
 #include "quillora/ui/ui_view.h"
 
@@ -60,7 +61,26 @@ void ViewLoadDeeplink::OnAlbumAnswer(DatabaseManager::RecordRead read) {
         ShowNotAvailable(true);
         return;
     }
-    StartLoading([this] { RaiseReady(albumReady); });
+    StartLoading([this] {
+        RaiseReady(albumReady);
+        if (TakeOpenAfterSignIn()) OnButtonready();
+    });
+}
+
+bool ViewLoadDeeplink::TakeOpenAfterSignIn() {
+    const auto& album = AlbumManager::Instance()->AlbumTemp();
+    // One that needs a newer app shows its panel instead.
+    if (_openAfterSignIn.empty() || _openAfterSignIn != _deeplinkAlbumId ||
+        !SignedInState::IsRecentLogin() || !album || !album->IsAlbumSupported()) {
+        return false;
+    }
+    _openAfterSignIn.clear();
+    return true;
+}
+
+void ViewLoadDeeplink::OpenAfterSignIn() {
+    _openAfterSignIn = _deeplinkAlbumId;
+    LocalSaver::SetString(LocalSaver::SaverVar::Deeplink, _deeplinkAlbumId);
 }
 
 void ViewLoadDeeplink::KeepRecord() const {

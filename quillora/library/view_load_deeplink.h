@@ -31,6 +31,10 @@ class ViewLoadDeeplink : public AlbumDownloadScreen {
     // Listener of the panel's OnShow.
     void OnViewShowed();
     void OnButtonready();
+    // The user went to the account screens from this book: once signed in,
+    // the book comes again (a pending link for the next sign-in report) and
+    // opens without another press of the ready button.
+    void OpenAfterSignIn();
     void OnButtonNotAvailable();
 
     engine::Event<> albumReady;
@@ -61,12 +65,16 @@ class ViewLoadDeeplink : public AlbumDownloadScreen {
     void KeepRecord() const;
     void ForgetKeptRecord() const;
     void ShowNotAvailable(bool show);
+    // Whether the book the user signed in for is ready now; forgets it if so.
+    bool TakeOpenAfterSignIn();
 
     engine::WeakRef<engine::Object> _buttonReady;
     engine::WeakRef<engine::Object> _buttonBack;
     engine::WeakRef<engine::Object> _textNotAvailable;
     engine::WeakRef<engine::Object> _textOffline;
     std::string _deeplinkAlbumId;
+    // The album to open as soon as it is ready, signed in; empty: none.
+    std::string _openAfterSignIn;
     // Counts the checks started and left: an answer for an older one is dropped.
     int _check = 0;
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/engine/input/input_simulator.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/rect_transform.h"
@@ -74,6 +77,32 @@ TEST_F(MainSceneTest, AnAlbumThatNeedsANewerAppOffersOnlyTheWayBack) {
     // Slid out without its hide event, as the screen's back button is defined.
     EXPECT_NE(Control<engine::RectTransform>("LoadDeeplink")->AnchoredPosition().x, 0.0f);
     EXPECT_FALSE(FindControl("LoadDeeplink/NotSupported")->ActiveSelf());
+}
+
+// Signed out, "Open the book" asks for an account; once it is made, the book
+// opens in AR without the link being opened again.
+TEST_F(MainSceneTest, ASignedOutPersonReachesTheSharedBookAfterSigningUp) {
+    backend->SetTreeJson("albums/shared_book", R"({"cover":{"title":"Lisbon"},"deeplink":"d"})");
+    std::filesystem::create_directories(AlbumData::AlbumDirectoryOf("shared_book"));
+    std::ofstream(AlbumData::AlbumDirectoryOf("shared_book") / "0.jpg") << "cover";
+    LocalSaver::SetString(LocalSaver::SaverVar::Deeplink, "shared_book");
+    Start();
+    scene.RunUntil([] { return FindControl("LoadDeeplink/Ready")->ActiveSelf(); }, 300);
+    Tap("LoadDeeplink/Ready");
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "CreateAccount"}));
+
+    Type("CreateAccount/Name", "Bo");
+    Type("CreateAccount/Email", "bo@example.test");
+    Type("CreateAccount/Password", "bo-secret-1");
+    Tap("CreateAccount/Terms");
+    Tap("CreateAccount/Create");
+    scene.RunUntil([] { return Control<UIView>("ARView")->IsViewActive(); }, 600);
+    scene.RunFrames(kSettleFrames);
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "ARView"}));
+    auto temp = AlbumManager::Instance()->AlbumTemp();
+    ASSERT_NE(temp, nullptr);
+    EXPECT_EQ(temp->Id(), "shared_book");
+    EXPECT_EQ(temp->CoverTitle(), "Lisbon");
 }
 
 class TutorialTest : public MainSceneTest {
