@@ -79,6 +79,46 @@ TEST_F(BookManagerTest, ACustomBookTakesOverUntilUnloaded) {
     EXPECT_TRUE(manager->IsVisible());
 }
 
+// A custom book that arrives after the AR screen opened takes the default
+// book's place: filled with the album, shown where the default book stands,
+// or at the first placement when none stands yet.
+TEST_F(BookManagerTest, ALateCustomBookIsFilledAndTakesTheDefaultBooksPlace) {
+    const auto url = Serve(
+        "book.bundle", {{"manifest.json", Manifest(kBookAsset)}, {"model.glb", Glb(BookModel())}});
+    const auto album = testing::MakeAlbum();
+    const ar::Pose table{{0.5f, 0.0f, -1.0f}};
+    for (const bool placedBefore : {true, false}) {
+        SCOPED_TRACE(placedBefore ? "placed before it came" : "placed after it came");
+        manager->UpdateData(album);
+        if (placedBefore) {
+            manager->UpdatePose(table);
+            manager->SetActive(true);
+            scene.RunFrames(1);
+        }
+        Load(url);
+        scene.RunFrames(1);
+        auto* custom = manager->GetObject()->FindChild("CustomBookMain");
+        ASSERT_NE(custom, nullptr);
+        auto* controller = custom->GetComponent<BookController>();
+        if (!placedBefore) {
+            EXPECT_FALSE(controller->IsVisible());
+            manager->UpdatePose(table);
+            manager->SetActive(true);
+        }
+        auto* picture = custom->FindChild("Model/Page1/Picture")->GetComponent<engine::RawImage>();
+        testing_support::RunDecodedUntil(
+            scene, [&] { return picture->Texture().Width() > 0; }, 300);
+        EXPECT_EQ(picture->Texture().Width(), 1) << "page 1 of the album";
+        EXPECT_TRUE(controller->IsVisible());
+        EXPECT_FALSE(book.controller->IsVisible()) << "the default book went";
+        EXPECT_EQ(custom->GetTransform()->Position(), table.position);
+
+        manager->UnLoadCustomBook();  // as the AR screen closes
+        manager->SetActive(false);
+        scene.RunFrames(60);
+    }
+}
+
 TEST_F(BookManagerTest, TheSameAddressAndVersionComeFromTheCache) {
     const auto url = Serve(
         "book.bundle", {{"manifest.json", Manifest(kBookAsset)}, {"model.glb", Glb(BookModel())}});
