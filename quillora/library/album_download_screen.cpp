@@ -3,9 +3,15 @@
 #include <fmt/format.h>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include "platform/engine/debug.h"
+#include "platform/engine/image_codec.h"
 #include "platform/engine/time.h"
+#include "platform/engine/video_probe.h"
 #include "quillora/albums/album_manager.h"
 #include "quillora/albums/texture_loader.h"
 #include "quillora/ar/book_controller.h"  // the book manager holds its books by weak reference
@@ -15,6 +21,27 @@
 namespace quillora {
 
 using engine::Debug;
+
+namespace {
+
+// Why the file at `path` is not a page of `type`; nothing when it is. The
+// headers are enough: a body that is no picture or video fails them.
+std::optional<std::string> WrongKind(const std::filesystem::path& path, AlbumData::PageType type) {
+    std::string error;
+    if (type == AlbumData::PageType::Video) {
+        if (engine::ProbeVideo(path.string(), error)) return std::nullopt;
+        return error;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    int width = 0;
+    int height = 0;
+    if (engine::ReadImageSize(bytes, width, height, error)) return std::nullopt;
+    return error;
+}
+
+}  // namespace
 
 void AlbumDownloadScreen::SetProgress(int loadedFile) {
     if (auto* image = _loadingImage.Lock())
@@ -45,7 +72,8 @@ engine::Routine AlbumDownloadScreen::Download(Action callback) {
     if (!album || !album->IsAlbumSupported()) {
         if (*MissingAlbumError()) Debug::LogError(MissingAlbumError());
     } else {
-        co_await FetchFile(album->CoverImageUrl(), album->CoverImagePath());
+        co_await FetchFile(album->CoverImageUrl(), album->CoverImagePath(),
+                           AlbumData::PageType::Image);
         if (_fetch == Fetch::Failed) {
             OnDownloadFailed();
             co_return;
@@ -54,7 +82,7 @@ engine::Routine AlbumDownloadScreen::Download(Action callback) {
         SetProgress(++_loadedFile);
         for (int n = 1; n <= 12; ++n) {
             if (auto page = album->GetPage(n)) {
-                co_await FetchFile(page->urlMedia, album->PagePath(n, page->type));
+                co_await FetchFile(page->urlMedia, album->PagePath(n, page->type), page->type);
                 if (_fetch == Fetch::Failed) {
                     OnDownloadFailed();
                     co_return;
@@ -78,7 +106,8 @@ engine::Routine AlbumDownloadScreen::Download(Action callback) {
     callback();
 }
 
-engine::Routine AlbumDownloadScreen::FetchFile(std::string url, std::filesystem::path path) {
+engine::Routine AlbumDownloadScreen::FetchFile(std::string url, std::filesystem::path path,
+                                               AlbumData::PageType type) {
     _fetch = Fetch::Done;
     std::error_code error;
     if (std::filesystem::exists(path, error)) co_return;
@@ -95,7 +124,14 @@ engine::Routine AlbumDownloadScreen::FetchFile(std::string url, std::filesystem:
                 if (auto* screen = self.Lock()) screen->_fetch = Fetch::Failed;
             });
         co_await engine::WaitUntil{[this] { return _fetch != Fetch::Pending; }};
-        if (_fetch == Fetch::Done) co_return;
+        if (_fetch == Fetch::Done) {
+            const auto wrong = WrongKind(path, type);
+            if (!wrong) co_return;
+            Debug::LogWarning(fmt::format("{} is not what its record names: {}",
+                                          path.filename().string(), *wrong));
+            std::filesystem::remove(path, error);
+            _fetch = Fetch::Failed;
+        }
         Debug::LogWarning(fmt::format("Download of {} failed (attempt {} of {})",
                                       path.filename().string(), attempt, kAttempts));
     }

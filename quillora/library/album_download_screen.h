@@ -4,10 +4,11 @@
 // custom book) with progress in fourteen steps, the book's title and cover as
 // soon as they are known, and the not-supported panel.
 //
-// A file that fails is asked for again after a growing pause; when it still
-// fails the run stops and the screen shows its download-failed state, from
-// which the user tries again or leaves. Files already in the folder are never
-// fetched again, so trying again resumes where the last run stopped.
+// A file is kept only when it reads as the kind its record names (a captive
+// portal's page saved as "3.jpg" is no photo). A file that fails, either way,
+// is asked for again after a growing pause; when it still fails the run stops and the screen shows
+// its download-failed state, from which the user tries again or leaves. Files already in the folder
+// are never fetched again, so trying again resumes where the last run stopped.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/engine/ui/raw_image.h"
 #include "platform/engine/ui/text.h"
 #include "platform/engine/weak_ref.h"
+#include "quillora/albums/album_data.h"
 #include "quillora/ui/loading_icon_image.h"
 
 namespace quillora {
@@ -76,8 +78,9 @@ class AlbumDownloadScreen : public engine::Behaviour {
     enum class Fetch { Pending, Done, Failed };
 
     engine::Routine Download(Action callback);
-    // Fetches `url` into `path` unless it is there; false once every attempt failed.
-    engine::Routine FetchFile(std::string url, std::filesystem::path path);
+    // Fetches `url` into `path` unless it is there; Failed once every attempt failed.
+    engine::Routine FetchFile(std::string url, std::filesystem::path path,
+                              AlbumData::PageType type);
     void ShowCover(const std::filesystem::path& path);
 
     int _loadedFile = 0;

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/atomic_file.h"
 #include "platform/engine/image_codec.h"
 #include "platform/engine/object.h"
 #include "platform/engine/settings.h"
@@ -31,24 +30,38 @@ namespace {
 
 using testing_support::RunFramesUntil;
 
+// A photo as every image page of the album.
+std::string Photo() {
+    const engine::PixelImage picture{24, 16, std::vector<std::uint8_t>(24 * 16 * 4, 200)};
+    std::string error;
+    const auto jpeg = engine::EncodeJpeg(picture, 90, error);
+    return {jpeg.begin(), jpeg.end()};
+}
+const std::string kPhoto = Photo();
+
 // Serves "/<name>" for the album's files; `failing` makes every answer a
-// 500, `stalling` holds every request unanswered until the server goes.
+// 500, `portal` a captive portal's page, `stalling` holds every request
+// unanswered until the server goes.
 class FileServer {
   public:
     FileServer() {
-        server.Routes().Get(R"(/(\w+\.\w+))", [this](const httplib::Request& req,
-                                                     httplib::Response& res) {
-            {
-                std::unique_lock lock(mutex);
-                requested.push_back(req.matches[1]);
-                released.wait(lock, [this] { return !stalling; });
-            }
-            if (failing) {
-                res.status = 500;
-                return;
-            }
-            res.set_content("bytes of " + std::string(req.matches[1]), "application/octet-stream");
-        });
+        server.Routes().Get(
+            R"(/(\w+\.\w+))", [this](const httplib::Request& req, httplib::Response& res) {
+                {
+                    std::unique_lock lock(mutex);
+                    requested.push_back(req.matches[1]);
+                    released.wait(lock, [this] { return !stalling; });
+                }
+                if (failing) {
+                    res.status = 500;
+                    return;
+                }
+                if (portal) {
+                    res.set_content("<html>Sign in to use this network</html>", "text/html");
+                    return;
+                }
+                res.set_content(kPhoto, "image/jpeg");
+            });
         server.Start();
     }
     ~FileServer() {
@@ -65,6 +78,7 @@ class FileServer {
 
     testing_support::LoopbackServer server;
     std::atomic<bool> failing{false};
+    std::atomic<bool> portal{false};
     std::mutex mutex;
     std::condition_variable released;
     bool stalling = false;  // under the mutex
@@ -156,7 +170,7 @@ TEST_F(ViewLoadDeeplinkTest, DownloadsMissingFilesInOrderThenResumesAfterAFailur
     EXPECT_FALSE(Shown("Failed"));
     std::ifstream page(Folder() / "8.jpg");
     std::string bytes((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes, "bytes of 8.jpg");
+    EXPECT_EQ(bytes, kPhoto);
     EXPECT_TRUE(std::filesystem::exists(Folder() / ViewLoadDeeplink::kKeptRecordName));
 }
 
@@ -212,16 +226,30 @@ TEST_F(ViewLoadDeeplinkTest, AlbumFilesOnDiskOpenAfterOneSecondAndOfflineFromThe
 
 TEST_F(ViewLoadDeeplinkTest, TheBooksTitleAndCoverShowOnceTheRecordAndTheCoverAreIn) {
     PublishAlbum(1);
-    std::filesystem::create_directories(Folder());
-    std::string error;
-    const engine::PixelImage picture{24, 16, std::vector<std::uint8_t>(24 * 16 * 4, 200)};
-    ASSERT_FALSE(
-        engine::WriteFileAtomically(Folder() / "0.jpg", engine::EncodeJpeg(picture, 90, error)));
     Open();
     ASSERT_GE(RunFramesUntil([&] { return ready == 1; }), 0);
     EXPECT_EQ(title->GetText(), "Trip");
     EXPECT_TRUE(cover->GetObject()->ActiveSelf());
     EXPECT_EQ(cover->Texture().Width(), 24);
+}
+
+// A body that is no photo (a captive portal's sign-in page) is not kept as
+// a page: it counts as a failed attempt, and the screen ends where the user
+// tries again or leaves.
+TEST_F(ViewLoadDeeplinkTest, AnAnswerThatIsNoPictureIsNotKeptAsAPage) {
+    PublishAlbum(1);
+    files.portal = true;
+    Open();
+    ASSERT_GE(RunFramesUntil([&] { return Shown("TryAgain"); }), 0);
+    EXPECT_EQ(files.Requested(), (std::vector<std::string>{"0.jpg", "0.jpg", "0.jpg"}));
+    EXPECT_FALSE(std::filesystem::exists(Folder() / "0.jpg"));
+    EXPECT_TRUE(scene.Log().Contains("Download of 0.jpg failed (attempt 3 of 3)"));
+    EXPECT_EQ(ready, 0);
+
+    files.portal = false;
+    screen->OnButtonTryAgain();
+    ASSERT_GE(RunFramesUntil([&] { return ready == 1; }), 0);
+    EXPECT_TRUE(std::filesystem::exists(Folder() / "1.jpg"));
 }
 
 // The service answers that the record is gone: its creator deleted the
