@@ -6,9 +6,10 @@
 //
 // A file is kept only when it reads as the kind its record names (a captive
 // portal's page saved as "3.jpg" is no photo). A file that fails, either way,
-// is asked for again after a growing pause; when it still fails the run stops and the screen shows
-// its download-failed state, from which the user tries again or leaves. Files already in the folder
-// are never fetched again, so trying again resumes where the last run stopped.
+// is asked for again after a growing pause; when it still fails the run stops
+// and the screen shows its download-failed state, from which the user tries
+// again or leaves. Files already in the folder are never fetched again, so
+// trying again resumes where the last run stopped.
 #include <filesystem>
 #include <functional>
 #include <string>

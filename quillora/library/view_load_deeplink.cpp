@@ -68,7 +68,7 @@ void ViewLoadDeeplink::OnAlbumAnswer(DatabaseManager::RecordRead read) {
 }
 
 bool ViewLoadDeeplink::TakeOpenAfterSignIn() {
-    const auto& album = AlbumManager::Instance()->AlbumTemp();
+    const auto& album = AlbumManager::Instance() ? AlbumManager::Instance()->AlbumTemp() : nullptr;
     // One that needs a newer app shows its panel instead.
     if (_openAfterSignIn.empty() || _openAfterSignIn != _deeplinkAlbumId ||
         !SignedInState::IsRecentLogin() || !album || !album->IsAlbumSupported()) {

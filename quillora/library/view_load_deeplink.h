@@ -6,8 +6,8 @@
 //
 // The record read is kept beside the album's files, so a book downloaded
 // before opens without a network: when the database cannot answer, the kept
-// record is used and the screen says it is offline. A record the database
-// answers is gone (its creator deleted the album) makes the book not
+// record is used and the screen says it is offline. When the database says
+// the record is gone (its creator deleted the album), the book is not
 // available and the kept copy goes with it.
 //
 // Back is shown from the moment the screen is up: a database read may hang
