@@ -106,9 +106,9 @@ TEST_F(BookManagerTest, ALateCustomBookIsFilledAndTakesTheDefaultBooksPlace) {
             manager->SetActive(true);
         }
         auto* picture = custom->FindChild("Model/Page1/Picture")->GetComponent<engine::RawImage>();
+        // Page 1 of the album is one pixel wide; a placeholder shows until it is in.
         testing_support::RunDecodedUntil(
-            scene, [&] { return picture->Texture().Width() > 0; }, 300);
-        EXPECT_EQ(picture->Texture().Width(), 1) << "page 1 of the album";
+            scene, [&] { return picture->Texture().Width() == 1; }, 300);
         EXPECT_TRUE(controller->IsVisible());
         EXPECT_FALSE(book.controller->IsVisible()) << "the default book went";
         EXPECT_EQ(custom->GetTransform()->Position(), table.position);
