@@ -104,6 +104,7 @@ void BookManager::TakeDefaultBooksPlace(BookController& custom) {
     if (!standing || !standing->IsVisible() || !_pose) return;
     custom.UpdatePose(*_pose);
     custom.SetActive(true);
+    custom.OpenAtPageOf(*standing);
     standing->SetActive(false);
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/animation/animator.h"
 #include "platform/engine/bundles/asset_bundle_request.h"
+#include "quillora/ar/dragged_direction.h"
 #include "tests/quillora/ar/book_fixture.h"
 #include "tests/support/book_bundle.h"
 #include "tests/support/web_test_support.h"
@@ -83,8 +85,13 @@ TEST_F(BookManagerTest, ACustomBookTakesOverUntilUnloaded) {
 // book's place: filled with the album, shown where the default book stands,
 // or at the first placement when none stands yet.
 TEST_F(BookManagerTest, ALateCustomBookIsFilledAndTakesTheDefaultBooksPlace) {
-    const auto url = Serve(
-        "book.bundle", {{"manifest.json", Manifest(kBookAsset)}, {"model.glb", Glb(BookModel())}});
+    nlohmann::json model = BookModel();
+    model["nodes"][1]["extras"]["components"][0]["states"] = {
+        {{"name", "Closed"}, {"transitions", {{{"to", "Turn"}, {"trigger", "+"}}}}},
+        {{"name", "Turn"}, {"duration", 0.5}, {"transitions", {{{"to", "Open"}}}}},
+        {{"name", "Open"}}};
+    const auto url =
+        Serve("book.bundle", {{"manifest.json", Manifest(kBookAsset)}, {"model.glb", Glb(model)}});
     const auto album = testing::MakeAlbum();
     const ar::Pose table{{0.5f, 0.0f, -1.0f}};
     for (const bool placedBefore : {true, false}) {
@@ -94,6 +101,9 @@ TEST_F(BookManagerTest, ALateCustomBookIsFilledAndTakesTheDefaultBooksPlace) {
             manager->UpdatePose(table);
             manager->SetActive(true);
             scene.RunFrames(1);
+            manager->OnPlayAnimtion(DraggedDirection::Left);  // the reader turns a page
+            scene.RunFrames(2);
+            ASSERT_EQ(book.animator->CurrentState(), "Turn");
         }
         Load(url);
         scene.RunFrames(1);
@@ -112,6 +122,9 @@ TEST_F(BookManagerTest, ALateCustomBookIsFilledAndTakesTheDefaultBooksPlace) {
         EXPECT_TRUE(controller->IsVisible());
         EXPECT_FALSE(book.controller->IsVisible()) << "the default book went";
         EXPECT_EQ(custom->GetTransform()->Position(), table.position);
+        // It opens where the reader had turned to, or at its start when newly placed.
+        EXPECT_EQ(custom->FindChild("Model")->GetComponent<engine::Animator>()->CurrentState(),
+                  placedBefore ? "Open" : "Closed");
 
         manager->UnLoadCustomBook();  // as the AR screen closes
         manager->SetActive(false);
