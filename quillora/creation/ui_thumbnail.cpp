@@ -10,27 +10,24 @@ constexpr engine::Color kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 }  // namespace
 
 void UIThumbnail::SetParts(engine::RawImage* preview, engine::Toggle* toggle,
-                           engine::Text* duration, engine::Graphic* additionalCheckmark) {
+                           engine::Text* duration, engine::Text* tickNumber) {
     _imagePreview.SetImage(preview);
     _toggle = toggle;
     _textDuration = duration;
-    _additionalCheckmark = additionalCheckmark;
+    _tickNumber = tickNumber;
 }
 
 void UIThumbnail::Awake() {
     if (auto* preview = _imagePreview.Image()) preview->SetColor(kGrey);
-    ShowCheckmark(false);
-    if (auto* tick = _toggle.Lock()) {
-        _toggled = tick->OnValueChanged().Connect([this](bool on) { ShowCheckmark(on); });
-    }
+    ShowTickNumber(0);
 }
 
 void UIThumbnail::OnDestroy() {
     _imagePreview.Clear();
 }
 
-void UIThumbnail::ShowCheckmark(bool on) const {
-    if (auto* mark = _additionalCheckmark.Lock()) mark->GetObject()->SetActive(on);
+void UIThumbnail::ShowTickNumber(int number) {
+    if (auto* text = _tickNumber.Lock()) text->SetText(number > 0 ? std::to_string(number) : "");
 }
 
 void UIThumbnail::Clear() {
@@ -56,7 +53,7 @@ void UIThumbnail::UpdateData(const AssetRef& assetInfo) {
 
 void UIThumbnail::DisableSelection() {
     if (auto* tick = _toggle.Lock()) tick->SetIsOnWithoutNotify(false);
-    ShowCheckmark(false);
+    ShowTickNumber(0);
 }
 
 }  // namespace quillora

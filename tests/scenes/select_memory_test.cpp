@@ -110,14 +110,17 @@ TEST_F(SelectMemoryTest, PicksTwelveAcrossAlbumsAndHandsThemOnInOrder) {
     auto holidays = Cells<UIThumbnail>("Photos");
     EXPECT_FALSE(holidays[3]->toggle()->IsOn());
     EXPECT_FALSE(holidays[3]->AssetInfo()->isChecked);
-    EXPECT_FALSE(holidays[3]->AdditionalCheckmark()->GetObject()->ActiveSelf());
+    EXPECT_EQ(holidays[3]->TickNumber()->GetText(), "");
+    EXPECT_EQ(holidays[2]->TickNumber()->GetText(), "12");  // the page each pick makes
     EXPECT_EQ(TextOf("SelectMemory/Count"), "12 of 12");
     EXPECT_TRUE(NextEnabled());
 
     Tick(1, false);
     EXPECT_EQ(TextOf("SelectMemory/Count"), "11 of 12");
     EXPECT_FALSE(NextEnabled());
+    EXPECT_EQ(holidays[1]->TickNumber()->GetText(), "");
     Tick(3, true);  // takes the freed slot
+    EXPECT_EQ(holidays[3]->TickNumber()->GetText(), "11");
     EXPECT_TRUE(NextEnabled());
 
     bool next = false;
