@@ -49,6 +49,10 @@ void UIGalleryThumbnails::Selected(int index, engine::Object* cell) {
     auto* thumbnail = cell ? cell->GetComponent<UIThumbnail>() : nullptr;
     auto* toggle = thumbnail ? thumbnail->toggle() : nullptr;
     if (!toggle || asset->isChecked == toggle->IsOn()) return;
+    if (asset->isBroken) {
+        thumbnail->DisableSelection();
+        return;
+    }
     if (toggle->IsOn()) {
         if (counter->selectedCount() >= MemorieValueUpdater::kAlbumSize) {
             thumbnail->DisableSelection();

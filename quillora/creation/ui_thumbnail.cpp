@@ -6,6 +6,7 @@ namespace quillora {
 namespace {
 
 constexpr engine::Color kGrey{0.5f, 0.5f, 0.5f, 1.0f};
+constexpr engine::Color kBrokenGrey{0.25f, 0.25f, 0.25f, 1.0f};
 
 }  // namespace
 
@@ -40,15 +41,40 @@ void UIThumbnail::UpdateData(const AssetRef& assetInfo) {
     _assetInfo = assetInfo;
     Clear();
     if (!assetInfo) return;
-    if (auto* tick = _toggle.Lock()) tick->SetIsOn(assetInfo->isChecked);
+    if (auto* tick = _toggle.Lock()) {
+        tick->SetInteractable(true);
+        tick->SetIsOn(assetInfo->isChecked);
+    }
     if (auto* duration = _textDuration.Lock()) {
         const bool video = assetInfo->mediaType == AssetInfo::MediaType::Video;
         duration->SetText(video ? assetInfo->Duration() : "0");
         duration->GetObject()->SetActive(video);
     }
-    _imagePreview.Show(assetInfo, [image = engine::WeakRef<engine::RawImage>(Preview())] {
-        if (auto* preview = image.Lock()) preview->SetColor(engine::Color::White());
-    });
+    if (assetInfo->isBroken) {
+        ShowBroken();
+        return;
+    }
+    _imagePreview.Show(
+        assetInfo,
+        [image = engine::WeakRef<engine::RawImage>(Preview())] {
+            if (auto* preview = image.Lock()) preview->SetColor(engine::Color::White());
+        },
+        [self = engine::WeakRef<UIThumbnail>(this), assetInfo] {
+            assetInfo->isBroken = true;
+            if (auto* cell = self.Lock()) cell->ShowBroken();
+        });
+}
+
+void UIThumbnail::ShowBroken() {
+    if (auto* tick = _toggle.Lock()) {
+        tick->SetIsOnWithoutNotify(false);
+        tick->SetInteractable(false);
+    }
+    if (auto* preview = _imagePreview.Image()) preview->SetColor(kBrokenGrey);
+    if (auto* text = _textDuration.Lock()) {
+        text->SetText("Can't be used");
+        text->GetObject()->SetActive(true);
+    }
 }
 
 void UIThumbnail::DisableSelection() {

@@ -1,7 +1,8 @@
 #pragma once
 // One cell of the thumbnail grid: the item's picture in its own colours (grey
 // until it has arrived), its tick, and for a video its duration. A tick is on
-// shows the page number the item will make.
+// shows the page number the item will make. An item the gallery bridge cannot
+// read shows so and cannot be ticked.
 #include "platform/engine/behaviour.h"
 #include "platform/engine/ui/text.h"
 #include "platform/engine/ui/toggle.h"
@@ -33,6 +34,8 @@ class UIThumbnail : public engine::Behaviour {
     void OnDestroy() override;
 
   private:
+    void ShowBroken();
+
     ThumbnailImage _imagePreview;
     engine::WeakRef<engine::Toggle> _toggle;
     engine::WeakRef<engine::Text> _textDuration;

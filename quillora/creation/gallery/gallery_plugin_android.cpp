@@ -140,6 +140,8 @@ AssetRef GalleryPluginAndroid::GetAssetInfo(const std::string& path, const std::
         if (fields.size() == 4) {
             asset->SetDuration(fields[2]);
             asset->rotation = fields[3];
+        } else {
+            asset->isBroken = true;  // no picture track the plug-in can read
         }
     }
     return asset;
