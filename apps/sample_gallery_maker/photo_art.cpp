@@ -91,8 +91,8 @@ engine::PixelImage DrawUpright(const PhotoSpec& shape) {
 
 std::string WriteJpegPhoto(const std::filesystem::path& file, const PhotoSpec& shape) {
     std::string error;
-    std::vector<std::uint8_t> jpeg = engine::EncodeJpeg(
-        Store(DrawUpright(shape), shape.orientation), 90, error);
+    std::vector<std::uint8_t> jpeg =
+        engine::EncodeJpeg(Store(DrawUpright(shape), shape.orientation), 90, error);
     if (jpeg.empty()) return error;
     if (shape.orientation != 1) {
         const auto segment = ExifSegment(shape.orientation);

@@ -20,9 +20,9 @@ struct GalleryFile {
     std::filesystem::path path;
     std::string album;
     bool isVideo = false;
-    std::string rowId;            // decimal
-    std::string localIdentifier;  // "8-4-4-4-12 hex digits/L0/001"
-    std::string creationDate;     // "yyyy-MM-dd HH:mm:ss", UTC, of the file's time
+    std::string rowId;              // decimal
+    std::string localIdentifier;    // "8-4-4-4-12 hex digits/L0/001"
+    std::string creationDate;       // "yyyy-MM-dd HH:mm:ss", UTC, of the file's time
     std::int64_t addedSeconds = 0;  // the file's time, as the media store's "date_added"
 };
 
