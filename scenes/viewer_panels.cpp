@@ -1,8 +1,12 @@
 #include "scenes/viewer_panels.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "platform/engine/texture_2d.h"
 #include "platform/engine/ui/image.h"
 #include "platform/engine/ui/raw_image.h"
 #include "platform/engine/ui/rect_transform.h"
@@ -64,21 +68,57 @@ engine::Object* MakeSwipeArea(engine::Object* panel) {
     return strip;
 }
 
-engine::Object* MakeRecordButton(engine::Object* panel, ARView* screen) {
-    UIButton* button = MakeButton(panel, "Record", "", {0.0f, 140.0f, 140.0f},
-                                  Calls(screen, &ARView::OnButtonRecord), kRecordRed);
-    Pin(button->GetObject(), {1.0f, 0.5f}, {-60.0f, 0.0f});
-    auto* ring = button->GetObject()->GetComponent<engine::Image>();
-    ring->SetFillMethod(engine::FillMethod::Radial360);
-    MakeLabel(button->GetObject(), "Start", "REC", {45.0f, 140.0f, 50.0f}, engine::Color::White());
-    MakeLabel(button->GetObject(), "Stop", "STOP", {45.0f, 140.0f, 50.0f}, engine::Color::White())
-        ->GetObject()
-        ->SetActive(false);
-    // The AR screen shows its first child when idle, its second while recording.
-    for (const char* look : {"Stop", "Start"}) {
-        button->GetObject()->FindChild(look)->GetTransform()->SetAsFirstSibling();
+// White where the distance from the middle, as a share of the half-size, lies
+// between `inner` and 1: a disc for 0, a ring above.
+engine::Texture2D RoundSprite(float inner) {
+    constexpr int n = 128;
+    std::vector<std::uint8_t> pixels(std::size_t(n) * n * 4, 255);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const float r = std::hypot(x + 0.5f - n / 2.0f, y + 0.5f - n / 2.0f);
+            const float outerEdge = std::clamp(n / 2.0f - r, 0.0f, 1.0f);
+            const float innerEdge = std::clamp(r - inner * n / 2.0f, 0.0f, 1.0f);
+            const float coverage = inner > 0.0f ? outerEdge * innerEdge : outerEdge;
+            pixels[(std::size_t(y) * n + x) * 4 + 3] =
+                static_cast<std::uint8_t>(coverage * 255.0f + 0.5f);
+        }
     }
-    return button->GetObject();
+    return engine::Texture2D::FromPixels(n, n, std::move(pixels));
+}
+
+engine::Image* Centred(engine::Object* parent, const char* name, float size) {
+    engine::Object* object = parent->CreateChild(name);
+    auto* rect = engine::RectTransform::Ensure(object);
+    rect->SetAnchorMin({0.5f, 0.5f});
+    rect->SetAnchorMax({0.5f, 0.5f});
+    rect->SetPivot({0.5f, 0.5f});
+    rect->SetSizeDelta({size, size});
+    rect->SetAnchoredPosition({0.0f, 0.0f});
+    auto* image = object->AddComponent<engine::Image>();
+    image->SetRaycastTarget(false);
+    return image;
+}
+
+// A round red button in a white ring, as a camera's: the ring's fill is the
+// recording's progress; a dot when idle, a square on the dot while recording.
+engine::Object* MakeRecordButton(engine::Object* panel, ARView* screen) {
+    constexpr float kSize = 150.0f;
+    engine::Object* button = Placed(panel, "Record", {0.0f, kSize, kSize});
+    Pin(button, {1.0f, 0.5f}, {-60.0f, 0.0f});
+    auto* ring = button->AddComponent<engine::Image>();
+    ring->SetSprite(RoundSprite(0.84f));
+    ring->SetFillMethod(engine::FillMethod::Radial360);
+    button->AddComponent<UIButton>()->OnClick().AddListener(Calls(screen, &ARView::OnButtonRecord));
+    const engine::Texture2D disc = RoundSprite(0.0f);
+    // The AR screen shows its first child when idle, its second while recording.
+    for (const char* look : {"Start", "Stop"}) {
+        engine::Image* dot = Centred(button, look, kSize * 0.72f);
+        dot->SetSprite(disc);
+        dot->SetColor(kRecordRed);
+    }
+    Centred(button->FindChild("Stop"), "Square", kSize * 0.26f);
+    button->FindChild("Stop")->SetActive(false);
+    return button;
 }
 
 // The AR screen shows the camera's picture: while it is in use, the panels
@@ -123,6 +163,8 @@ ARView* BuildARView(engine::Object* root) {
                                      Calls(screen, &ARView::OnButtonBack), kDark)
                               ->GetObject();
     screen->_buttonRecord = MakeRecordButton(panel, screen);
+    screen->_textRecordingFailed =
+        MakeHint(panel, "RecordingFailed", "The recording could not be saved");
     screen->_buttonShare = MakeButton(panel, "Share", "Add to my books", {0.0f, kSmall, 110.0f},
                                       Calls<ARView>(screen, &ARView::OnButtonCloseShare), kDark)
                                ->GetObject();

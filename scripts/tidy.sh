@@ -60,7 +60,7 @@ awk '
         emit(replaced(entry, unity, substr(line, RSTART + 10, RLENGTH - 11)))
     close(unity)
   }
-  # The unity files' flag is GCC's alone; clang would refuse it.
+  # The flag of the unity files is for GCC alone; clang would refuse it.
   function emit(e) {
     printf "%s%s", (count++ ? ",\n" : "[\n"), replaced(e, " -Wno-subobject-linkage", "")
   }

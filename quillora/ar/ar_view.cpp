@@ -21,6 +21,7 @@ constexpr float kPointAtFadeIn = 2.0f;
 constexpr float kHintFade = 0.35f;
 constexpr float kOrientationCheckInterval = 0.7f;
 constexpr float kRecordingLimit = 60.0f;
+constexpr float kFailureShown = 3.0f;
 
 // Shown at `from`, faded to `to`; `then` runs when the fade ends.
 void FadeText(engine::Text* text, float from, float to, float duration,
@@ -52,7 +53,8 @@ void ARView::Start() {
         _connections[4] = recording->progress.Connect(
             [this](float fraction, float /*seconds*/) { OnRecordingProgress(fraction); });
         _connections[5] = recording->completed.Connect(
-            [this](const std::string& /*path*/) { OnRecordingCompleted(); });
+            [this](const std::string& path) { OnRecordingCompleted(path); });
+        _connections[6] = recording->failed.Connect([this] { OnRecordingFailed(); });
     }
 }
 
@@ -75,8 +77,14 @@ void ARView::OnViewShowed() {
 
 void ARView::OnViewHide() {
     _isWorking = false;
+    // Camera and microphone stop with the screen; the unfinished video is dropped.
+    if (auto* recording = RecordingController::Instance(); recording && recording->IsRecording()) {
+        recording->StopRecording(true);
+    }
+    RecordingButtonSwitch(false);
     StopAllCoroutines();
     _orientation = {};
+    HideText(_textRecordingFailed.Lock());
     engine::Screen::SetOrientation(engine::ScreenOrientation::Portrait);
     SetActivePointAt(UIStage::PointAt);
     if (auto* books = BookManager::Instance()) books->UnLoadCustomBook();
@@ -199,14 +207,33 @@ void ARView::OnRecordingProgress(float fraction) {
     }
 }
 
-void ARView::OnRecordingCompleted() {
-    if (!_isWorking) return;
+void ARView::OnRecordingCompleted(const std::string& path) {
+    // An empty path ends a recording dropped when the screen closed.
+    if (!_isWorking || path.empty()) return;
     RecordingButtonSwitch(false);
     SetActivePointAt(UIStage::Idle);
     StopCheckDeviceOrientation();
     engine::Screen::SetOrientation(engine::ScreenOrientation::Portrait);
     OnRecordingComplete.Invoke();
     OnRecordingCompleteView.Invoke(this);
+}
+
+void ARView::OnRecordingFailed() {
+    if (!_isWorking) return;
+    RecordingButtonSwitch(false);
+    SetActivePointAt(UIStage::Idle);
+    StartCoroutine(ShowRecordingFailed());
+}
+
+engine::Routine ARView::ShowRecordingFailed() {
+    engine::Text* message = _textRecordingFailed.Lock();
+    if (!message) co_return;
+    tween::KillTweensOf(message->Lifetime());
+    message->GetObject()->SetActive(true);
+    message->SetAlpha(1.0f);
+    co_await engine::WaitForSeconds{kFailureShown};
+    FadeText(_textRecordingFailed.Lock(), 1.0f, 0.0f, kHintFade,
+             [text = _textRecordingFailed] { HideText(text.Lock()); });
 }
 
 void ARView::OnButtonClose() {

@@ -38,6 +38,8 @@ class ARView : public PreviewSender {
     engine::WeakRef<engine::Object> _buttonBack;
     engine::WeakRef<engine::Object> _buttonRecord;  // may be absent
     engine::WeakRef<engine::Object> _buttonShare;
+    // Shown for a while when a recording could not be written; may be absent.
+    engine::WeakRef<engine::Text> _textRecordingFailed;
 
     UIStage Stage() const { return _stage; }
     bool IsWorking() const { return _isWorking; }
@@ -67,13 +69,15 @@ class ARView : public PreviewSender {
     engine::Routine CheckDeviceOrientation();
     void StopCheckDeviceOrientation();
     void OnRecordingProgress(float fraction);
-    void OnRecordingCompleted();
+    void OnRecordingCompleted(const std::string& path);
+    void OnRecordingFailed();
+    engine::Routine ShowRecordingFailed();
     void SetActive(const engine::WeakRef<engine::Object>& object, bool active) const;
 
     UIStage _stage = UIStage::PointAt;
     bool _isWorking = false;
     engine::RoutineHandle _orientation;
-    engine::ScopedConnection _connections[6];
+    engine::ScopedConnection _connections[7];
 };
 
 }  // namespace quillora

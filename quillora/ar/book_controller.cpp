@@ -51,6 +51,11 @@ void BookController::UpdateData(const std::shared_ptr<AlbumData>& album) {
         } else {
             engine::Debug::Log(
                 fmt::format("ArView: page[{0}] == null || i < _pageItemArray.Length", i + 1));
+            // Emptied rather than left with what it showed of another album.
+            if (item) {
+                item->ResetData();
+                item->ShowUnavailable();
+            }
         }
     }
 }

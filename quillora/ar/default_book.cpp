@@ -161,11 +161,16 @@ void MakePage(engine::Object* model, int number, BookPageTurner::Leaf& leaf,
     picture->AddComponent<engine::RawImage>();
     auto* surface = AddShape(picture, engine::Mesh(), Bent(engine::Color::White(), false));
     picture->GetTransform()->SetLocalPosition({0.0f, 0.0003f, 0.0f});
-    picture->AddComponent<PagePicture>()->SetArea(
-        {0.018f, 0.0f}, {Size::width - 0.036f, Size::depth - 0.036f}, Size::width);
+    // The verso: turned, the leaf carries its picture over to the left-hand
+    // page, so a spread shows the page just turned beside the next one.
+    engine::Object* verso = picture->CreateChild("Verso");
+    auto* back = AddShape(verso, engine::Mesh(), Bent(engine::Color::White(), false));
+    auto* fitted = picture->AddComponent<PagePicture>();
+    fitted->SetArea({0.018f, 0.0f}, {Size::width - 0.036f, Size::depth - 0.036f}, Size::width);
+    fitted->SetBack(back);
     engine::Object* button = MakePlayButton(page, play);
     page->AddComponent<PageItem>();
-    leaf.bent = {paper, surface};
+    leaf.bent = {paper, surface, back};
     leaf.riders = {
         {button, button->GetTransform()->LocalPosition(), button->GetTransform()->LocalRotation()}};
     // Turned, a leaf lies above the cover and the leaves turned before it.

@@ -6,6 +6,7 @@
 #include "platform/engine/object.h"
 #include "quillora/albums/texture_loader.h"
 #include "quillora/ar/book_controller.h"
+#include "quillora/ar/page_placeholder.h"
 
 namespace quillora {
 namespace {
@@ -44,6 +45,11 @@ engine::VideoPlayer* PageItem::Player() {
     player->loopPointReached.AddListener([self = engine::WeakRef<PageItem>(this)](auto* p) {
         if (auto* page = self.Lock()) page->OnLoopPointReached(p);
     });
+    // A file that is not a video never prepares: the waits for it end here.
+    player->errorReceived.AddListener(
+        [self = engine::WeakRef<PageItem>(this)](engine::VideoPlayer*, const std::string&) {
+            if (auto* page = self.Lock()) page->OnVideoError();
+        });
     player->controlledAudioTrackCount = 1;
     player->EnableAudioTrack(0, true);
     if (!player->SetTargetAudioSource(0, audio)) {
@@ -58,6 +64,8 @@ void PageItem::UpdateData(BookController* bookController, const std::shared_ptr<
     _bookController = bookController;
     _album = album;
     _pageType = pageType;
+    // Until this album's picture is in, the page must not show the last album's.
+    ShowUnavailable();
     const std::string folder = album->GetAlbumDirectory().string();
     if (pageType == AlbumData::PageType::Video) {
         SetButtonShown(true);
@@ -67,9 +75,10 @@ void PageItem::UpdateData(BookController* bookController, const std::shared_ptr<
     SetButtonShown(false);
     TextureLoader::Instance()->LoadTextureFromLocal(
         fmt::format("{0}/{1}.jpg", folder, index),
-        [self = engine::WeakRef<PageItem>(this)](engine::Texture2D texture) {
+        [self = engine::WeakRef<PageItem>(this), album](engine::Texture2D texture) {
             PageItem* page = self.Lock();
-            if (!page) return;
+            // A load for an album shown before must not land on this one.
+            if (!page || page->_album != album) return;
             page->_thumbnailTexture = texture;
             if (auto* image = page->_rawImage.Lock()) image->SetTexture(texture);
         });
@@ -106,6 +115,23 @@ void PageItem::OnLoopPointReached(engine::VideoPlayer* player) {
     ShowPreviewAgain();
 }
 
+void PageItem::ShowUnavailable() {
+    if (!_unavailable) _unavailable = UnavailablePageTexture();
+    if (auto* image = _rawImage.Lock()) {
+        image->SetTexture(_unavailable);
+        image->SetColor(engine::Color::White());
+    }
+}
+
+void PageItem::OnVideoError() {
+    _videoFailed = true;
+    StopCoroutine(_playing);
+    StopCoroutine(_preview);
+    if (auto* audio = _audioSource.Lock()) audio->Pause();
+    ShowUnavailable();
+    SetButtonShown(true);  // a press tries the file again
+}
+
 void PageItem::OnEnable() {
     if (_pageType == AlbumData::PageType::Video && _album)
         _preview = StartCoroutine(PreparePreview());
@@ -120,8 +146,15 @@ void PageItem::ShowPreviewAgain() {
     SetButtonShown(true);
 }
 
-engine::Routine PageItem::PlayVideo() {
+engine::VideoPlayer* PageItem::PlayerReadyToPrepare() {
     engine::VideoPlayer* player = Player();
+    if (_videoFailed) player->Stop();  // so that preparing tries the file again
+    _videoFailed = false;
+    return player;
+}
+
+engine::Routine PageItem::PlayVideo() {
+    engine::VideoPlayer* player = PlayerReadyToPrepare();
     SetButtonShown(false);
     player->SetFrame(0);
     player->Prepare();
@@ -136,7 +169,7 @@ engine::Routine PageItem::PlayVideo() {
 }
 
 engine::Routine PageItem::PreparePreview() {
-    engine::VideoPlayer* player = Player();
+    engine::VideoPlayer* player = PlayerReadyToPrepare();
     player->waitForFirstFrame = true;
     if (auto* audio = _audioSource.Lock()) {
         audio->Pause();

@@ -29,6 +29,8 @@ class PageItem : public engine::Behaviour {
     void StopVideoPlayer();
     void OnPlayVideo();
     void OnLoopPointReached(engine::VideoPlayer* player);
+    // The placeholder in place of a picture that cannot be shown.
+    void ShowUnavailable();
 
     AlbumData::PageType PageType() const { return _pageType; }
 
@@ -41,17 +43,21 @@ class PageItem : public engine::Behaviour {
     engine::Routine PreparePreview();
     void ShowPreviewAgain();
     void SetButtonShown(bool shown);
+    void OnVideoError();
+    engine::VideoPlayer* PlayerReadyToPrepare();
 
     engine::WeakRef<engine::VideoPlayer> _videoPlayer;
     engine::WeakRef<engine::AudioSource> _audioSource;
     engine::WeakRef<engine::RawImage> _rawImage;
     engine::WeakRef<engine::Button> _button;
     engine::Texture2D _thumbnailTexture;
+    engine::Texture2D _unavailable;  // made on first need
     std::shared_ptr<AlbumData> _album;
     AlbumData::PageType _pageType = AlbumData::PageType::Image;
     engine::WeakRef<BookController> _bookController;
     engine::RoutineHandle _playing;  // from the press until the video plays
     engine::RoutineHandle _preview;
+    bool _videoFailed = false;  // the player keeps its error until stopped
 };
 
 }  // namespace quillora

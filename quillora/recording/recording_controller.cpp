@@ -1,6 +1,8 @@
 #include "quillora/recording/recording_controller.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "platform/engine/audio/audio_output.h"
@@ -132,7 +134,12 @@ void RecordingController::StopRecording(bool withoutEvent) {
 void RecordingController::OnCompleted(const std::string& recordingPath) {
     SetWatermarkActive(false);
     if (_stopWithoutEvent) {
+        // Nobody asked for this file: it is not kept behind the user's back.
+        std::error_code ignored;
+        if (!recordingPath.empty()) std::filesystem::remove(recordingPath, ignored);
         completed.Invoke("");
+    } else if (recordingPath.empty()) {
+        failed.Invoke();  // the recorder has logged why
     } else if (completed.HasListeners()) {
         lastRecordingPath = recordingPath;
         completed.Invoke(recordingPath);

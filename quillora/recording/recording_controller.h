@@ -46,6 +46,8 @@ class RecordingController : public engine::Behaviour {
 
     engine::Event<float, float> progress;
     engine::Event<std::string> completed;
+    // The recorder could not write the file (disk full, folder unusable).
+    engine::Event<> failed;
 
     // Set in the scene.
     engine::WeakRef<engine::Camera> _recordingCamera;

@@ -2,7 +2,6 @@
 
 #include "platform/device/gallery_permission.h"
 #include "platform/device/share_sheet.h"
-#include "platform/engine/audio/audio_source.h"
 #include "platform/engine/object.h"
 #include "quillora/albums/album_manager.h"
 #include "quillora/core/analytics_loger.h"
@@ -31,7 +30,10 @@ engine::VideoPlayer* ViewSaveShare::player() {
     made->aspectRatio = engine::VideoAspectRatio::FitInside;
     made->audioOutputMode = engine::VideoAudioOutputMode::AudioSource;
     made->SetTargetAudioSource(0, audio);
+    _audioSource = audio;
     _preparedSubscription = made->prepareCompleted.Connect([this](engine::VideoPlayer* prepared) {
+        // The mixer only takes from a source that plays.
+        if (auto* sound = _audioSource.Lock()) sound->Play();
         prepared->Play();
         if (auto* shown = _rawImagePlayer.Lock()) shown->SetTexture(prepared->Texture());
     });
@@ -55,7 +57,9 @@ void ViewSaveShare::OnShowView() {
 void ViewSaveShare::OnHideView() {
     if (PreviewSender* sender = _senderView.Lock()) sender->StartCheckDeviceOrientation();
     _senderView = nullptr;
-    if (auto* video = _player.Lock(); video && video->IsPlaying()) video->Stop();
+    // Whatever state it is in: a video still preparing would start, hidden, once ready.
+    if (auto* video = _player.Lock()) video->Stop();
+    if (auto* sound = _audioSource.Lock()) sound->Stop();
     if (auto* image = _rawImagePlayer.Lock()) image->SetTexture({});
 }
 

@@ -3,6 +3,7 @@
 // action, save/share, which needs the gallery permission and hands the file
 // to the share sheet. Closing it hands back to the AR screen that opened it.
 // It sits on the preview panel's object and follows the panel's show and hide.
+#include "platform/engine/audio/audio_source.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/event.h"
 #include "platform/engine/ui/raw_image.h"
@@ -32,6 +33,7 @@ class ViewSaveShare : public engine::Behaviour {
     void Share();
 
     engine::WeakRef<engine::VideoPlayer> _player;
+    engine::WeakRef<engine::AudioSource> _audioSource;  // the recording's sound
     engine::WeakRef<PreviewSender> _senderView;
     engine::ScopedConnection _showSubscription;
     engine::ScopedConnection _hideSubscription;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/screen.h"
+#include "platform/engine/ui/image.h"
+#include "platform/engine/ui/rect_transform.h"
+#include "platform/engine/ui/text.h"
 #include "quillora/ar/ar_view.h"
 #include "quillora/library/view_load_deeplink.h"
 #include "quillora/recording/view_save_share.h"
@@ -42,6 +45,39 @@ TEST_F(ViewerPanelsTest, ReadyOpensTheARScreenWhoseRecordingOpensThePreview) {
     EXPECT_FALSE(Control<UIView>("ARView")->IsViewActive());
     EXPECT_EQ(engine::Screen::Orientation(), engine::ScreenOrientation::Portrait);
     EXPECT_TRUE(FindControl("Menu")->ActiveSelf());
+}
+
+// Alpha at a point of a sprite, in shares of its size from its lower-left corner.
+std::uint8_t AlphaAt(const engine::Texture2D& sprite, float u, float v) {
+    const int x = static_cast<int>(u * (sprite.Width() - 1));
+    const int y = static_cast<int>(v * (sprite.Height() - 1));
+    return sprite.Pixels()[(std::size_t(y) * sprite.Width() + x) * 4 + 3];
+}
+
+// A ring that fills round a round button, not a wedge cut out of a square.
+TEST_F(ViewerPanelsTest, TheRecordButtonIsARoundButtonInsideItsProgressRing) {
+    Start();
+    engine::Object* button = FindControl("ARView/Record");
+    ASSERT_NE(button, nullptr);
+    auto* ring = button->GetComponent<engine::Image>();
+    EXPECT_EQ(ring->GetFillMethod(), engine::FillMethod::Radial360);
+    EXPECT_EQ(AlphaAt(ring->Sprite(), 0.5f, 0.5f), 0) << "the ring is open in the middle";
+    EXPECT_EQ(AlphaAt(ring->Sprite(), 0.5f, 0.97f), 255) << "and closed at its band";
+    EXPECT_EQ(AlphaAt(ring->Sprite(), 0.02f, 0.02f), 0) << "round, not square";
+    const auto* rect = static_cast<engine::RectTransform*>(button->GetTransform());
+    EXPECT_EQ(rect->SizeDelta().x, rect->SizeDelta().y);
+
+    ASSERT_EQ(button->GetTransform()->ChildCount(), 2);
+    for (int look = 0; look < 2; ++look) {
+        SCOPED_TRACE(look);
+        engine::Object* child = button->GetTransform()->GetChild(look)->GetObject();
+        auto* dot = child->GetComponent<engine::Image>();
+        ASSERT_NE(dot, nullptr);
+        EXPECT_EQ(AlphaAt(dot->Sprite(), 0.5f, 0.5f), 255);
+        EXPECT_EQ(AlphaAt(dot->Sprite(), 0.02f, 0.02f), 0) << "a round button";
+        EXPECT_EQ(child->GetComponentInChildren<engine::Text>(true), nullptr)
+            << "no word on the wood";
+    }
 }
 
 TEST_F(ViewerPanelsTest, ReadyForASignedOutUserOpensTheAccountScreens) {

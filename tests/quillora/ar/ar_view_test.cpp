@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,22 +32,25 @@ namespace {
 using Stage = ARView::UIStage;
 using engine::ScreenOrientation;
 
-// Keeps nothing; finishing reports a file later on the main thread, as the real one does.
+// Keeps nothing; finishing reports `path` later on the main thread, as the real
+// one does (an empty path when it could not write the file).
 class StubRecorder : public recorder::MediaRecorder {
   public:
-    StubRecorder(recorder::FrameSize size, std::function<void(const std::string&)> completion)
-        : _size(size), _completion(std::move(completion)) {}
+    StubRecorder(recorder::FrameSize size, std::function<void(const std::string&)> completion,
+                 std::string path)
+        : _size(size), _completion(std::move(completion)), _path(std::move(path)) {}
     recorder::FrameSize GetFrameSize() const override { return _size; }
     void CommitFrame(std::span<const std::uint8_t>, std::int64_t) override {}
     void CommitSamples(std::span<const float>, std::int64_t) override {}
     void FinishWriting() override {
         engine::MainThreadQueue::Instance().Post(
-            [completion = _completion] { completion("/data/recordings/ar.mp4"); });
+            [completion = _completion, path = _path] { completion(path); });
     }
 
   private:
     recorder::FrameSize _size;
     std::function<void(const std::string&)> _completion;
+    std::string _path;
 };
 
 // The AR scene as the screen design lays it out, with the default book, the
@@ -69,9 +74,10 @@ class ARViewScene {
         recording = ui.scene.CreateObject("Recording")->AddComponent<RecordingController>();
         recording->_frameWidth = 40;
         recording->_frameHeight = 32;
-        recording->recorderFactory = [](RecordingController::RecorderRequest request) {
+        recording->recorderFactory = [this](RecordingController::RecorderRequest request) {
             return std::make_shared<StubRecorder>(
-                recorder::FrameSize{request.width, request.height}, request.completion);
+                recorder::FrameSize{request.width, request.height}, request.completion,
+                recordedPath);
         };
 
         panel = testing_support::MakePanel(ui.scene.Scene(), "ARView");
@@ -92,6 +98,9 @@ class ARViewScene {
         record->CreateChild("Recording");
         view->_buttonRecord = record;
         view->_buttonShare = object->CreateChild("Share");
+        auto* failure = object->CreateChild("Failed")->AddComponent<engine::Text>();
+        failure->GetObject()->SetActive(false);
+        view->_textRecordingFailed = failure;
         completions.push_back(view->OnRecordingComplete.Connect([this] { ++completeEvents; }));
         completions.push_back(view->OnRecordingCompleteView.Connect(
             [this](ARView* sender) { senders.push_back(sender); }));
@@ -153,6 +162,7 @@ class ARViewScene {
     UIView* panel = nullptr;
     View* view = nullptr;
     engine::Image* recordFill = nullptr;
+    std::string recordedPath = "/data/recordings/ar.mp4";
     int completeEvents = 0;
     std::vector<ARView*> senders;
 
@@ -259,7 +269,10 @@ TEST_F(ARViewTest, RecordingRunsFromTheFirstPressToTheReportedFile) {
     EXPECT_EQ(RecordingController::LastRecordingPath(), "/data/recordings/ar.mp4");
 }
 
-TEST_F(ARViewTest, ClosingWhileRecordingLeavesTheRecordingToItsLimit) {
+// Camera and microphone stop with the screen, and what they took is not kept.
+TEST_F(ARViewTest, ClosingWhileRecordingStopsTheRecordingAndDropsIt) {
+    recordedPath = (data.Path() / "ar.mp4").string();
+    std::ofstream(recordedPath) << "recorded";
     OpenAndPlace();
     view->OnButtonRecord();
     RunSeconds(1.0f);
@@ -268,17 +281,46 @@ TEST_F(ARViewTest, ClosingWhileRecordingLeavesTheRecordingToItsLimit) {
     EXPECT_FALSE(panel->IsViewActive());
     EXPECT_EQ(view->Stage(), Stage::PointAt);
     EXPECT_FALSE(rig.session->Enabled());
-    EXPECT_FALSE(rig.planes->Enabled());
     EXPECT_FALSE(books->IsVisible());
     EXPECT_EQ(engine::Screen::Orientation(), ScreenOrientation::Portrait);
-    EXPECT_TRUE(recording->IsRecording());
+    EXPECT_FALSE(recording->IsRecording());
+    EXPECT_TRUE(RecordChildShown(0));
 
-    ui.scene.RunUntil([&] { return !recording->IsRecording(); }, 61 * 60);
+    // Back before the recorder has reported: its empty completion changes nothing.
+    Open();
     ui.scene.RunFrames(2);
-    EXPECT_EQ(completeEvents, 0) << "a hidden screen ignores the completion";
+    EXPECT_EQ(completeEvents, 0);
     EXPECT_EQ(view->Stage(), Stage::PointAt);
-    EXPECT_EQ(engine::Screen::Orientation(), ScreenOrientation::Portrait);
-    EXPECT_EQ(RecordingController::LastRecordingPath(), "/data/recordings/ar.mp4");
+    EXPECT_FALSE(std::filesystem::exists(recordedPath));
+    EXPECT_EQ(RecordingController::LastRecordingPath(), "");
+
+    ui.scene.RunUntil([&] { return planes->ReadForRaycast(); }, 200);
+    TapTable();
+    view->OnButtonRecord();  // a new recording, not the preview of the old one
+    EXPECT_TRUE(recording->IsRecording());
+    EXPECT_EQ(view->Stage(), Stage::Recording);
+    EXPECT_TRUE(senders.empty());
+}
+
+TEST_F(ARViewTest, AFailedRecordingSaysSoAndOpensNoPreview) {
+    recordedPath = "";  // the disk was full
+    OpenAndPlace();
+    view->OnButtonRecord();
+    RunSeconds(2.0f);
+    view->OnButtonRecord();
+    ui.scene.RunFrames(2);
+
+    EXPECT_EQ(view->Stage(), Stage::Idle);
+    EXPECT_EQ(Controls(), kAllOn);
+    EXPECT_TRUE(RecordChildShown(0));
+    EXPECT_FALSE(RecordChildShown(1));
+    EXPECT_EQ(completeEvents, 0);
+    EXPECT_TRUE(senders.empty());
+    EXPECT_NE(engine::Screen::Orientation(), ScreenOrientation::Portrait);
+    EXPECT_TRUE(Shown(view->_textRecordingFailed));
+    RunSeconds(3.5f);
+    EXPECT_FALSE(Shown(view->_textRecordingFailed));
+    EXPECT_EQ(RecordingController::LastRecordingPath(), "");
 }
 
 struct OrientationCase {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "platform/engine/render/camera.h"
+#include "quillora/ar/page_placeholder.h"
 #include "tests/quillora/ar/book_fixture.h"
 
 namespace quillora {
@@ -26,7 +29,9 @@ struct BookControllerTest : ::testing::Test {
 TEST_F(BookControllerTest, FillsCoverAndPagesInHierarchyOrder) {
     auto album = MakeAlbum();
     book.controller->UpdateData(album);
-    RunUntil([&] { return book.Picture(11)->Texture() && book.Picture(0)->Texture(); });
+    RunUntil([&] {
+        return book.Picture(11)->Texture().Width() == 12 && book.Picture(0)->Texture().Width() == 1;
+    });
 
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
@@ -45,17 +50,27 @@ TEST_F(BookControllerTest, FillsCoverAndPagesInHierarchyOrder) {
               (engine::Color{15.0f / 255, 15.0f / 255, 15.0f / 255, 1.0f}));
 }
 
-TEST_F(BookControllerTest, AMissingPageIsLoggedAndKeepsWhatItShowed) {
+// Another album's photo under this album's title would be a plainly wrong page.
+TEST_F(BookControllerTest, AMissingOrUnreadablePageShowsThePlaceholderNotTheLastAlbumsPhoto) {
     book.controller->UpdateData(MakeAlbum());
-    RunUntil([&] { return book.Picture(6)->Texture().Width() == 7; });
+    RunUntil([&] { return book.Picture(0)->Texture().Width() == 1; });  // the rest still coming
 
-    const engine::Texture2D before = book.Picture(11)->Texture();
-    testing_support::TempDataPath other;  // a second album, without page 7
-    book.controller->UpdateData(MakeAlbum(7));
-    RunUntil([&] { return !(book.Picture(11)->Texture() == before); });
+    testing_support::TempDataPath other;  // a second album: page 7 not in the record, 9 unreadable
+    auto album = MakeAlbum(7);
+    std::ofstream(album->GetAlbumDirectory() / "9.jpg", std::ios::trunc) << "<html>portal</html>";
+    book.controller->UpdateData(album);
+    RunUntil([&] { return book.Picture(11)->Texture().Width() == 12; });
+    scene.RunFrames(30);  // every load of both albums has ended
 
     EXPECT_TRUE(scene.Log().Contains("ArView: page[7] == null || i < _pageItemArray.Length"));
-    EXPECT_EQ(book.Picture(6)->Texture().Width(), 7);
+    const engine::Texture2D placeholder = UnavailablePageTexture();
+    for (int page : {7, 9}) {
+        SCOPED_TRACE(page);
+        const engine::Texture2D& shown = book.Picture(page - 1)->Texture();
+        ASSERT_EQ(shown.Width(), placeholder.Width());
+        EXPECT_TRUE(std::ranges::equal(shown.Pixels(), placeholder.Pixels()));
+        EXPECT_FALSE(book.PlayButton(page - 1)->ActiveSelf());
+    }
 }
 
 struct PoseCase {

@@ -8,9 +8,11 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine/render/camera.h"
+#include "platform/engine/render/mesh_renderer.h"
 #include "platform/engine/render/renderer.h"
 #include "platform/engine/render/screen_capture.h"
 #include "platform/engine/ui/button.h"
+#include "platform/engine/ui/raw_image.h"
 #include "tests/quillora/ar/book_fixture.h"
 
 namespace quillora {
@@ -125,6 +127,33 @@ TEST_F(DefaultBookTest, ClosedOpenTurningAndPlaying) {
         .Invoke();
     RunUntil([&] { return Page(2)->Player()->Frame() >= 20; });
     Shoot("video_playing.png");
+}
+
+// A turned leaf shows its photo on the left-hand page, not blank paper.
+TEST_F(DefaultBookTest, ATurnedLeafCarriesItsPictureOnItsBack) {
+    controller->UpdateData(Album());
+    RunUntil([&] {
+        return Page(1)
+                   ->GetTransform()
+                   ->GetChild(0)
+                   ->GetObject()
+                   ->GetComponent<engine::RawImage>()
+                   ->Texture()
+                   .Width() == 320;
+    });
+    controller->SetActive(true);
+    scene.RunFrames(45);  // the fade: pages are switched on at its end
+    engine::Object* picture = book->FindChild("Model/Page1/Picture");
+    engine::Object* verso = book->FindChild("Model/Page1/Picture/Verso");
+    ASSERT_NE(verso, nullptr);
+    const auto* back = verso->GetComponent<engine::MeshRenderer>();
+    EXPECT_TRUE(back->GetMaterial().MainTexture() ==
+                picture->GetComponent<engine::RawImage>()->Texture());
+    const engine::Mesh& front = picture->GetComponent<engine::MeshRenderer>()->GetMesh();
+    ASSERT_EQ(back->GetMesh().Vertices().size(), front.Vertices().size());
+    for (const glm::vec3& normal : back->GetMesh().Normals()) EXPECT_EQ(normal.y, -1.0f);
+    // Turned over the spine, the picture's left edge lies at the leaf's outer edge.
+    EXPECT_EQ(back->GetMesh().UVs().front().x, 1.0f - front.UVs().front().x);
 }
 
 }  // namespace

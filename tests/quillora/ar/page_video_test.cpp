@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
+#include "quillora/ar/page_placeholder.h"
 #include "tests/quillora/ar/book_fixture.h"
 
 namespace quillora {
@@ -80,6 +84,40 @@ TEST_F(PageVideoTest, AVideoThatEndsShowsItsOpeningPictureAgain) {
     RunUntil([&] { return ends == 1; });
     RunUntil([&] { return ShowsPreview(page2); });
     EXPECT_EQ(ends, 1);
+}
+
+TEST(PageVideoErrorTest, ACorruptVideoShowsThePlaceholderAndKeepsItsPlayButton) {
+    testing_support::TestScene scene;
+    testing_support::TempDataPath data;
+    testing::TestBook book = MakeBook(scene);
+    scene.RunFrames(1);
+    auto album = MakeAlbum();
+    std::ofstream(album->GetAlbumDirectory() / "4.mp4", std::ios::trunc) << "not a video";
+    book.controller->UpdateData(album);
+    book.controller->SetActive(true);
+    const engine::Texture2D placeholder = UnavailablePageTexture();
+    auto showsPlaceholder = [&] {
+        const engine::Texture2D& shown = book.Picture(3)->Texture();
+        return shown.Width() == placeholder.Width() &&
+               std::ranges::equal(shown.Pixels(), placeholder.Pixels()) &&
+               book.PlayButton(3)->ActiveSelf();
+    };
+    // The preview and a press each meet the error and give the button back.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const std::string error = "VideoPlayer: cannot play " +
+                                  (album->GetAlbumDirectory() / "4.mp4").string() +
+                                  ": Invalid data found when processing input";
+        scene.Log().Clear();
+        if (attempt == 1) {
+            book.PlayButton(3)->GetComponent<engine::Button>()->OnClick().Invoke();
+            EXPECT_FALSE(book.PlayButton(3)->ActiveSelf());
+        }
+        testing_support::RunDecodedUntil(
+            scene, [&] { return scene.Log().Contains(error); }, 300);
+        scene.RunFrames(2);
+        EXPECT_TRUE(showsPlaceholder());
+    }
 }
 
 }  // namespace

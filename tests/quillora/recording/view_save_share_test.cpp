@@ -9,6 +9,7 @@
 #include "platform/device/desktop_gallery.h"
 #include "platform/device/gallery_permission.h"
 #include "platform/device/share_sheet.h"
+#include "platform/engine/audio/audio_source.h"
 #include "quillora/albums/album_manager.h"
 #include "quillora/recording/recording_controller.h"
 #include "tests/quillora/support/panels.h"
@@ -124,6 +125,25 @@ TEST_F(ViewSaveShareTest, PlaysTheLastRecordingAndSharesItIntoTheGallery) {
     EXPECT_EQ(device::ShareSheet::SharedFileSets().size(), 2u);
     panel->HideViewInstantly();
     EXPECT_EQ(sender->restarts, 1) << "the AR screen was handed back once";
+}
+
+TEST_F(ViewSaveShareTest, PlaysTheRecordingsSoundAndStopsWhenClosedWhateverItsState) {
+    OpenAfterRecording();
+    auto* sound = picture->GetObject()->GetComponent<engine::AudioSource>();
+    EXPECT_TRUE(sound->IsPlaying()) << "the mixer takes only from a playing source";
+    panel->HideViewInstantly();
+    EXPECT_FALSE(sound->IsPlaying());
+
+    // Closed while the video is still preparing.
+    recording->OnCompleted(clip.string());
+    panel->ShowViewInstantly();
+    panel->HideViewInstantly();
+    for (int frame = 0; frame < 60; ++frame) {
+        engine::VideoPlayer::WaitUntilDecoded();
+        scene.RunFrames(1);
+        ASSERT_FALSE(preview->player()->IsPlaying()) << "frame " << frame;
+    }
+    EXPECT_FALSE(sound->IsPlaying());
 }
 
 TEST_F(ViewSaveShareTest, ARefusedGalleryShareNothingUntilPressedAgainWithPermission) {
