@@ -1,13 +1,15 @@
-// The service scaled out: the same load (32 clients, each writing 200 nodes
-// and reading them back) against real `quillora-backend serve` processes
-// behind haproxy, one configuration after another in one run so that their
-// ratios compare like with like on a shared machine.
+// The service scaled out: the same loads (32 clients, each writing 200 nodes
+// and reading them back; then 32 clients reading nine times in ten) against
+// real `quillora-backend serve` processes behind haproxy, one configuration
+// after another in one run so that their ratios compare like with like on a
+// shared machine.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <random>
 
+#include "bench/read_heavy_load.h"
 #include "bench/write_load.h"
 #include "tests/support/balanced_services.h"
 #include "tests/support/postgres_cluster.h"
@@ -16,6 +18,7 @@ namespace {
 
 constexpr int kClients = 32;
 constexpr int kNodes = 200;
+constexpr int kMixRequests = 300;
 
 class BenchFolder {
   public:
@@ -39,6 +42,7 @@ class BenchFolder {
 struct Measured {
     bench::LoadFigures balanced;
     std::optional<bench::LoadFigures> direct;  // the first process without the balancer
+    bench::MixFigures readHeavy;
 };
 
 std::optional<Measured> Measure(int processes, std::vector<std::string> serveArguments,
@@ -65,12 +69,16 @@ std::optional<Measured> Measure(int processes, std::vector<std::string> serveArg
             bench::WriteAndReadBack(services.ProcessPort(0), idToken, kClients, kNodes, "direct");
         if (!measured.direct->complete) return std::nullopt;
     }
+    measured.readHeavy =
+        bench::ReadHeavyMix(services.Port(), idToken, kClients, kMixRequests, "viewed");
+    if (!measured.readHeavy.complete) return std::nullopt;
     return measured;
 }
 
 // SQLite in one process, then PostgreSQL (every commit flushed, as SQLite's
 // are) with one, two and four processes; each on fresh data. The first
-// process alone again without haproxy shows what the balancer costs.
+// process alone again without haproxy shows what the balancer costs. The
+// read-heavy mix follows the write load on the same processes.
 void ScaleOut(benchmark::State& state) {
     for (auto _ : state) {
         auto sqlite = Measure(1, {}, true);
@@ -78,6 +86,8 @@ void ScaleOut(benchmark::State& state) {
         state.counters["sqlite1_rps"] = sqlite->balanced.requestsPerSecond;
         state.counters["sqlite1_p99_ms"] = sqlite->balanced.p99Ms;
         state.counters["sqlite1_direct_rps"] = sqlite->direct->requestsPerSecond;
+        state.counters["sqlite1_mix_rps"] = sqlite->readHeavy.requestsPerSecond;
+        state.counters["sqlite1_mix_p99_ms"] = sqlite->readHeavy.p99Ms;
         for (int processes : {1, 2, 4}) {
             testing_support::PostgresCluster cluster(
                 testing_support::ClusterDurability::AsInProduction);
@@ -89,6 +99,8 @@ void ScaleOut(benchmark::State& state) {
             state.counters[name + "_p99_ms"] = postgres->balanced.p99Ms;
             state.counters[name + "_vs_sqlite1"] =
                 postgres->balanced.requestsPerSecond / sqlite->balanced.requestsPerSecond;
+            state.counters[name + "_mix_rps"] = postgres->readHeavy.requestsPerSecond;
+            state.counters[name + "_mix_p99_ms"] = postgres->readHeavy.p99Ms;
         }
     }
 }

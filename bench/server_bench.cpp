@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/write_load.h"
+#include "server/database.h"
 #include "server/service.h"
 #include "server/sign_in_throttle.h"
 
@@ -41,7 +42,7 @@ struct BenchService {
         nlohmann::json link = {
             {"dynamicLinkInfo",
              {{"domainUriPrefix", service->LinkDomain()},
-              {"link", "https://quillora.example.test/open?albumid=a1"},
+              {"link", "https://quillora.app/open?albumid=a1"},
               {"socialMetaTagInfo", {{"socialTitle", "Trip"}, {"socialDescription", "Pages"}}}}}};
         auto created = client.Post(
             "/firebasedynamiclinks.googleapis.com/v1/shortLinks?key=" + service->ApiKey(),
@@ -87,6 +88,46 @@ void TreeWriteAndRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(TreeWriteAndRead)->Threads(1)->Threads(8)->UseRealTime();
+
+// One client's durable writes against what the disk allows: a loop of SQLite
+// commits (each flushed, as the service's are) in the service's folder for a
+// second, then the client's PUTs for a second, their rates side by side.
+void OneClientDurableWrites(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kSpan = std::chrono::seconds(1);
+    auto& shared = Shared();
+    server::Logger quiet([](server::LogLevel, std::string_view) {});
+    std::string error;
+    auto disk =
+        server::OpenDatabase((shared.dir / "disk.sqlite").string(), "disk", {}, quiet, &error);
+    if (!disk || !disk->Execute("CREATE TABLE IF NOT EXISTS commits (n INTEGER PRIMARY KEY)"))
+        return state.SkipWithError("the disk loop's database failed");
+    httplib::Client client("127.0.0.1", shared.service->Port());
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    const std::string auth = "?auth=" + shared.idToken;
+    for (auto _ : state) {
+        std::int64_t commits = 0;
+        for (auto end = Clock::now() + kSpan; Clock::now() < end; ++commits) {
+            server::Transaction transaction(*disk);
+            auto insert = disk->Query("INSERT OR REPLACE INTO commits (n) VALUES (?1)");
+            insert.Bind(1, commits % 100);
+            if (!insert.Run() || !transaction.Commit()) return state.SkipWithError("commit failed");
+        }
+        std::int64_t writes = 0;
+        for (auto end = Clock::now() + kSpan; Clock::now() < end; ++writes) {
+            auto put =
+                client.Put("/albums/oneclient/n" + std::to_string(writes % 100) + ".json" + auth,
+                           std::to_string(writes), "application/json");
+            if (!put || put->status != 200) return state.SkipWithError("write failed");
+        }
+        const double seconds = std::chrono::duration<double>(kSpan).count();
+        state.counters["disk_commits_per_s"] = static_cast<double>(commits) / seconds;
+        state.counters["writes_per_s"] = static_cast<double>(writes) / seconds;
+        state.counters["of_disk"] = static_cast<double>(writes) / static_cast<double>(commits);
+    }
+}
+BENCHMARK(OneClientDurableWrites)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // 32 clients at once, each writing 200 nodes of its own album and reading the
 // album back: every node must come back with the value written. Reports the

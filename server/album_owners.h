@@ -2,8 +2,10 @@
 // The one owner of each album id, shared by the JSON tree and file storage: the
 // first signed-in user who writes the album's record or uploads below it. The
 // claim is a single insert that leaves a taken id alone, so two users racing
-// (in any process) get one winner.
+// (in any process) get one winner. An owner never changes, so each process
+// remembers the owners it has seen and asks the database only about the others.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,8 +25,13 @@ class AlbumOwners {
     bool ClaimOrOwns(const std::string& albumId, const std::string& uid);
 
   private:
-    std::mutex _mutex;
+    std::optional<std::string> Remembered(const std::string& albumId);
+    void Remember(const std::string& albumId, const std::string& uid);
+
+    std::mutex _mutex;  // _db
     std::unique_ptr<Database> _db;
+    std::mutex _seenMutex;
+    std::map<std::string, std::string, std::less<>> _seen;
 };
 
 }  // namespace server

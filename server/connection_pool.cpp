@@ -36,6 +36,13 @@ ConnectionPool::Lease ConnectionPool::Take() {
     return {};
 }
 
+void ConnectionPool::Adopt(std::unique_ptr<Database> database) {
+    std::lock_guard lock(_mutex);
+    ++_open;
+    _idle.push_back(std::move(database));
+    _freed.notify_one();
+}
+
 void ConnectionPool::GiveBack(std::unique_ptr<Database> database) {
     std::lock_guard lock(_mutex);
     _idle.push_back(std::move(database));

@@ -40,6 +40,8 @@ class ConnectionPool {
 
     // An empty lease (logged) when a new connection cannot be opened.
     Lease Take();
+    // A connection opened already (to report why it did not open) joins the pool.
+    void Adopt(std::unique_ptr<Database> database);
 
   private:
     void GiveBack(std::unique_ptr<Database> database);

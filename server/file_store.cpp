@@ -1,10 +1,6 @@
 #include "server/file_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <chrono>
+#include <algorithm>
 
 #include "server/crypto.h"
 
@@ -27,65 +23,28 @@ CREATE TABLE IF NOT EXISTS stored_files (
 )"},
 };
 
-// Far longer than any upload goes without a byte: the HTTP server closes idle
-// connections well before.
-constexpr std::chrono::hours kAbandonedPartAge(1);
-
-// On disk before the record that names it: a power loss leaves no record of a
-// file cut short.
-bool Sync(const std::filesystem::path& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
 }  // namespace
 
-bool FileStore::Open(const std::filesystem::path& dataDir, const std::string& database,
+bool FileStore::Open(std::unique_ptr<BlobStore> blobs, const std::string& database,
                      const Logger& logger, std::string* error) {
-    _folder = dataDir / "files";
-    std::error_code ec;
-    std::filesystem::create_directories(_folder, ec);
-    if (ec) {
-        if (error) *error = "cannot create " + _folder.string();
-        return false;
-    }
-    ::chmod(_folder.c_str(), 0700);
-    // Part files of uploads cut short by a crash. The folder may be shared by
-    // the processes of a deployment, so a part file written to lately is
-    // another process's upload in progress and stays.
-    const auto now = std::filesystem::file_time_type::clock::now();
-    for (const auto& entry : std::filesystem::directory_iterator(_folder, ec)) {
-        if (entry.path().extension() != ".part") continue;
-        auto written = entry.last_write_time(ec);
-        if (!ec && now - written > kAbandonedPartAge) std::filesystem::remove(entry.path(), ec);
-    }
+    _blobs = std::move(blobs);
     std::lock_guard lock(_mutex);
     _db = OpenDatabase(database, "stored_files", kFileSchema, logger, error);
     return _db != nullptr;
 }
 
-std::filesystem::path FileStore::NewPartFile() const {
-    return _folder / (RandomHex(16) + ".part");
-}
-
-std::optional<StoredFile> FileStore::Commit(StoredFile file, const std::filesystem::path& part,
+std::optional<StoredFile> FileStore::Commit(StoredFile file, BlobUpload& upload,
                                             std::int64_t nowMillis) {
-    std::error_code ec;
-    auto blob = _folder / RandomHex(16);
-    if (!Sync(part, O_RDONLY)) return std::nullopt;
-    std::filesystem::rename(part, blob, ec);
-    if (ec || !Sync(_folder, O_RDONLY | O_DIRECTORY)) return std::nullopt;
+    auto blob = upload.Finish();
+    if (!blob) return std::nullopt;
     std::lock_guard lock(_mutex);
     // One writer of a name at a time, in any process: the replaced blob is the one removed.
     Transaction transaction(*_db);
     if (!transaction.Begun()) {
-        std::filesystem::remove(blob, ec);
+        _blobs->Remove(*blob);
         return std::nullopt;
     }
-    std::optional<std::filesystem::path> replaced;
+    std::optional<std::string> replaced;
     {
         auto query =
             _db->Query("SELECT created, blob, generation FROM stored_files WHERE name = ?1");
@@ -94,13 +53,13 @@ std::optional<StoredFile> FileStore::Commit(StoredFile file, const std::filesyst
         file.generation = nowMillis * 1000;
         if (query.Step()) {
             file.created = query.Int(0);
-            replaced = _folder / query.Text(1);
+            replaced = query.Text(1);
             file.generation = std::max(file.generation, query.Int(2) + 1);
         }
     }
     file.updated = nowMillis;
     file.downloadToken = RandomUuid();
-    file.blob = blob;
+    file.blob = *blob;
     auto upsert = _db->Query(
         "INSERT INTO stored_files (name, generation, content_type, size, md5, created, updated, "
         "download_token, blob) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (name) DO "
@@ -111,12 +70,12 @@ std::optional<StoredFile> FileStore::Commit(StoredFile file, const std::filesyst
     upsert.Bind(1, file.name).Bind(2, file.generation).Bind(3, file.contentType);
     upsert.Bind(4, static_cast<std::int64_t>(file.size)).Bind(5, file.md5).Bind(6, file.created);
     upsert.Bind(7, file.updated).Bind(8, file.downloadToken);
-    upsert.Bind(9, blob.filename().string());
+    upsert.Bind(9, *blob);
     if (!upsert.Run() || !transaction.Commit()) {
-        std::filesystem::remove(blob, ec);
+        _blobs->Remove(*blob);
         return std::nullopt;
     }
-    if (replaced) std::filesystem::remove(*replaced, ec);
+    if (replaced) _blobs->Remove(*replaced);
     return file;
 }
 
@@ -136,7 +95,7 @@ std::optional<StoredFile> FileStore::Find(const std::string& name) {
     file.created = query.Int(4);
     file.updated = query.Int(5);
     file.downloadToken = query.Text(6);
-    file.blob = _folder / query.Text(7);
+    file.blob = query.Text(7);
     return file;
 }
 
@@ -145,10 +104,9 @@ bool FileStore::Remove(const std::string& name) {
     if (!file) return false;
     std::lock_guard lock(_mutex);
     auto remove = _db->Query("DELETE FROM stored_files WHERE name = ?1 AND blob = ?2");
-    remove.Bind(1, name).Bind(2, file->blob.filename().string());
+    remove.Bind(1, name).Bind(2, file->blob);
     if (!remove.Run() || _db->Changes() == 0) return false;
-    std::error_code ec;
-    std::filesystem::remove(file->blob, ec);
+    _blobs->Remove(file->blob);
     return true;
 }
 

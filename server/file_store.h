@@ -1,15 +1,15 @@
 #pragma once
-// Stored files: their metadata in the database and their bytes in "<data>/files", each
-// under a random name (never one derived from the path a client chose). An
-// upload is written to a part file first and moved into place once complete,
-// so a reader never sees half a file and a failed upload leaves the old one.
+// Stored files: their metadata in the database and their bytes in a blob store,
+// each under a key of the store's (never one derived from the path a client
+// chose). An upload becomes a blob only once complete, then the file's record
+// names it, so a reader never sees half a file and a failed upload leaves the old one.
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "server/blob_store.h"
 #include "server/database.h"
 
 namespace server {
@@ -23,25 +23,28 @@ struct StoredFile {
     std::int64_t created = 0;  // milliseconds
     std::int64_t updated = 0;
     std::string downloadToken;
-    std::filesystem::path blob;
+    std::string blob;  // the key of its bytes in the blob store
 };
 
 class FileStore {
   public:
     // `database`: a SQLite file or a PostgreSQL address ("postgres://...").
-    bool Open(const std::filesystem::path& dataDir, const std::string& database,
-              const Logger& logger, std::string* error);
+    bool Open(std::unique_ptr<BlobStore> blobs, const std::string& database, const Logger& logger,
+              std::string* error);
 
-    // A fresh part file for an upload to write into.
-    std::filesystem::path NewPartFile() const;
-    // Makes the written part file the content of `file.name` (new token, new generation).
-    std::optional<StoredFile> Commit(StoredFile file, const std::filesystem::path& part,
-                                     std::int64_t nowMillis);
+    // The bytes of a new version of some file, as they arrive.
+    std::unique_ptr<BlobUpload> StartUpload() { return _blobs->StartUpload(); }
+    // Makes the written upload the content of `file.name` (new token, new generation).
+    std::optional<StoredFile> Commit(StoredFile file, BlobUpload& upload, std::int64_t nowMillis);
     std::optional<StoredFile> Find(const std::string& name);
+    // nullptr when the file's bytes are gone (replaced or removed since it was found).
+    std::unique_ptr<BlobReader> OpenBytes(const StoredFile& file) {
+        return _blobs->Open(file.blob);
+    }
     bool Remove(const std::string& name);
 
   private:
-    std::filesystem::path _folder;
+    std::unique_ptr<BlobStore> _blobs;
     std::mutex _mutex;
     std::unique_ptr<Database> _db;
 };

@@ -157,40 +157,38 @@ PostgresResult PostgresDatabase::Run(PostgresStatement& statement) {
     return result;
 }
 
-bool PostgresDatabase::BeginLocked(
-    std::initializer_list<std::pair<const char*, std::string>> locks) {
+bool PostgresDatabase::BeginLocked(const char* sql, const std::vector<SqlValue>& values) {
     if (!Execute("BEGIN")) return false;
     _inTransaction = true;
-    for (const auto& [sql, key] : locks) {
-        if (!Check(_connection->Query(sql, {key}))) {
-            Rollback();
-            return false;
-        }
+    if (!Check(_connection->Query(sql, values))) {
+        Rollback();
+        return false;
     }
     return true;
 }
 
 bool PostgresDatabase::Begin(std::string_view writer) {
-    return BeginLocked({{"SELECT pg_advisory_xact_lock($1)",
-                         std::to_string(LockKey(writer.empty() ? _store : writer))}});
+    return BeginLocked("SELECT pg_advisory_xact_lock($1)",
+                       {std::to_string(LockKey(writer.empty() ? _store : writer))});
 }
 
 bool PostgresDatabase::BeginParts(std::span<const std::string> parts) {
     if (parts.empty()) return Begin({});
     std::vector<std::int64_t> keys;
     for (const auto& part : parts) keys.push_back(LockKey(_store + "/" + part));
-    // Every writer takes its locks in one order (the store's, then its parts'
-    // by key), so that no two wait for each other.
+    // Every writer takes its parts' locks in one order (by key), so that no two
+    // wait for each other; the store's lock is shared among them.
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     std::string array = "{";
     for (auto key : keys) array += (array.size() > 1 ? "," : "") + std::to_string(key);
     array += "}";
+    // One statement for both: one round trip fewer per commit.
     return BeginLocked(
-        {{"SELECT pg_advisory_xact_lock_shared($1)", std::to_string(LockKey(_store))},
-         {"SELECT pg_advisory_xact_lock(key) FROM unnest($1::bigint[]) "
-          "WITH ORDINALITY AS taken(key, n) ORDER BY n",
-          array}});
+        "SELECT pg_advisory_xact_lock_shared($1), (SELECT count(*) FROM (SELECT "
+        "pg_advisory_xact_lock(key) FROM unnest($2::bigint[]) WITH ORDINALITY AS taken(key, n) "
+        "ORDER BY n) AS locked)",
+        {std::to_string(LockKey(_store)), array});
 }
 
 bool PostgresDatabase::Commit() {

@@ -5,11 +5,11 @@
 // as SQLite takes its writers, or, for those that name the parts they write,
 // one at a time per part. A lost connection is opened again between
 // transactions, never inside one, where the work done before it is gone.
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "server/database.h"
 #include "server/postgres_connection.h"
@@ -46,8 +46,8 @@ class PostgresDatabase final : public Database {
     PostgresResult Send(Attempt attempt);
     PostgresResult Run(PostgresStatement& statement);
     bool Check(const PostgresResult& result);
-    // BEGIN, then `locks` (SQL of one lock taking $1) in turn; rolled back when one fails.
-    bool BeginLocked(std::initializer_list<std::pair<const char*, std::string>> locks);
+    // BEGIN, then `sql` taking the transaction's locks; rolled back when it fails.
+    bool BeginLocked(const char* sql, const std::vector<SqlValue>& values);
 
     std::unique_ptr<PostgresConnection> _connection;
     std::string _store;

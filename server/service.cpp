@@ -9,6 +9,7 @@
 #include "server/analytics_api.h"
 #include "server/crypto.h"
 #include "server/data_folder_lock.h"
+#include "server/folder_blob_store.h"
 #include "server/http_server.h"
 #include "server/links_api.h"
 #include "server/push_api.h"
@@ -110,9 +111,11 @@ bool Service::Start(std::string* error) {
         *error = "the database must be a PostgreSQL address (postgres://...)";
         return false;
     }
+    auto blobs = FolderBlobStore::Open(_options.dataDir / "files", error);
+    if (!blobs) return false;
     if (!r.accounts.Open(database, r.log, error) || !r.social.Open(database, r.log, error) ||
         !r.owners.Open(database, r.log, error) || !r.tree.Open(database, r.log, error) ||
-        !r.files.Open(_options.dataDir, database, r.log, error) ||
+        !r.files.Open(std::move(blobs), database, r.log, error) ||
         !r.links.Open(database, r.log, error) || !r.push.Open(database, r.log, error) ||
         !r.events.Open(database, r.log, error)) {
         return false;

@@ -1,6 +1,6 @@
 #include "server/storage_api.h"
 
-#include <fstream>
+#include <span>
 
 #include "protocol/base64.h"
 #include "protocol/database_keys.h"
@@ -38,14 +38,14 @@ void Drain(const httplib::ContentReader& reader) {
     reader([](const char*, std::size_t) { return true; });
 }
 
-// Streams the body into the part file: Ok, TooLarge (past the limit) or Broken
-// (cut short, or the disk failed); the part file stays only when Ok.
-BodyRead StreamToFile(const httplib::Request& req, const httplib::ContentReader& reader,
-                      std::uint64_t limit, const std::filesystem::path& part, StoredFile& file) {
-    std::ofstream out(part, std::ios::binary);
+// Streams the body into the upload: Ok, TooLarge (past the limit) or Broken
+// (cut short, or the store failed).
+BodyRead StreamToBlob(const httplib::Request& req, const httplib::ContentReader& reader,
+                      std::uint64_t limit, BlobUpload& upload, StoredFile& file) {
     Md5Digest md5;
     bool tooLarge = req.has_header("Content-Length") &&
                     req.get_header_value<std::uint64_t>("Content-Length") > limit;
+    bool kept = true;
     std::uint64_t dropped = 0;
     bool read = reader([&](const char* data, std::size_t size) {
         if (tooLarge || file.size + size > limit) {
@@ -53,21 +53,13 @@ BodyRead StreamToFile(const httplib::Request& req, const httplib::ContentReader&
             dropped += size;
             return dropped <= kMostDroppedBytes;
         }
-        out.write(data, static_cast<std::streamsize>(size));
+        kept = kept && upload.Write({data, size});
         md5.Add({data, size});
         file.size += size;
         return true;
     });
-    out.close();
     file.md5 = protocol::Base64Encode(md5.Finish());
-    BodyRead result = tooLarge        ? BodyRead::TooLarge
-                      : (read && out) ? BodyRead::Ok
-                                      : BodyRead::Broken;
-    if (result != BodyRead::Ok) {
-        std::error_code ec;
-        std::filesystem::remove(part, ec);
-    }
-    return result;
+    return tooLarge ? BodyRead::TooLarge : (read && kept) ? BodyRead::Ok : BodyRead::Broken;
 }
 
 }  // namespace
@@ -138,14 +130,14 @@ void StorageApi::Upload(const httplib::Request& req, httplib::Response& res,
     file.name = req.get_param_value("name");
     file.contentType = req.get_header_value("Content-Type");
     std::vector<std::string> segments;
-    auto part = _setup.files.NewPartFile();
+    auto upload = _setup.files.StartUpload();
     bool multipart = req.get_header_value("X-Goog-Upload-Protocol") == "multipart" ||
                      file.contentType.rfind("multipart/related", 0) == 0;
     if (multipart) {
         auto boundary = MultipartBoundary(file.contentType);
         if (!boundary) return refuse(400, "Malformed multipart upload");
         std::string metadata;
-        std::ofstream out;
+        bool kept = true;
         Md5Digest md5;
         int refusal = 0;
         const char* refusalText = "";
@@ -163,10 +155,8 @@ void StorageApi::Upload(const httplib::Request& req, httplib::Response& res,
                 } else if (!_setup.rules.MayWriteFile(segments, uid)) {
                     refusal = 403;
                     refusalText = "Forbidden";
-                } else {
-                    out.open(part, std::ios::binary);
                 }
-                return refusal == 0 && out.is_open();
+                return refusal == 0;
             },
             [&](std::size_t index, std::string_view bytes) {
                 if (index == 0) {
@@ -178,28 +168,23 @@ void StorageApi::Upload(const httplib::Request& req, httplib::Response& res,
                     refusalText = "File too large";
                     return false;
                 }
-                out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                kept = upload->Write(bytes);
                 md5.Add(bytes);
                 file.size += bytes.size();
-                return static_cast<bool>(out);
+                return kept;
             });
         bool read = reader([&](const char* data, std::size_t size) {
             return parts.Feed({data, size});
         });
-        out.close();
         bool whole = read && parts.Finished() && parts.Parts() == 2;
-        if (refusal != 0 || !whole || !out) {
-            std::error_code ec;
-            std::filesystem::remove(part, ec);
-        }
         if (refusal != 0) return ReplyPlainError(res, refusal, refusalText);
+        if (!kept) return ReplyPlainError(res, 500, "Cannot store the file");
         if (!whole) return ReplyPlainError(res, 400, "Malformed multipart upload");
-        if (!out) return ReplyPlainError(res, 500, "Cannot store the file");
         file.md5 = protocol::Base64Encode(md5.Finish());
     } else {
         if (!SplitName(file.name, segments)) return refuse(400, "Invalid object name");
         if (!_setup.rules.MayWriteFile(segments, uid)) return refuse(403, "Forbidden");
-        switch (StreamToFile(req, reader, _setup.maxUploadBytes, part, file)) {
+        switch (StreamToBlob(req, reader, _setup.maxUploadBytes, *upload, file)) {
             case BodyRead::Ok:
                 break;
             case BodyRead::TooLarge:
@@ -209,7 +194,7 @@ void StorageApi::Upload(const httplib::Request& req, httplib::Response& res,
         }
     }
     if (file.contentType.empty()) file.contentType = "application/octet-stream";
-    auto stored = _setup.files.Commit(file, part, _setup.clock.NowMillis());
+    auto stored = _setup.files.Commit(file, *upload, _setup.clock.NowMillis());
     if (!stored) return ReplyPlainError(res, 500, "Cannot store the file");
     ReplyJson(res, 200, Metadata(*stored));
 }
@@ -227,17 +212,15 @@ void StorageApi::Get(const httplib::Request& req, httplib::Response& res) {
     if (req.get_param_value("alt") == "media") {
         if (!tokenMatches && !owner) return ReplyPlainError(res, 404, "No such object");
         if (!file) return ReplyPlainError(res, 404, "No such object");
-        auto in = std::make_shared<std::ifstream>(file->blob, std::ios::binary);
-        if (!*in) return ReplyPlainError(res, 404, "No such object");
+        std::shared_ptr<BlobReader> bytes = _setup.files.OpenBytes(*file);
+        if (!bytes) return ReplyPlainError(res, 404, "No such object");
         // The status stays unset so that the HTTP layer answers 206 for a range.
         res.set_content_provider(
             file->size, file->contentType,
-            [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                 char buffer[64 << 10];
-                in->seekg(static_cast<std::streamoff>(offset));
-                in->read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)));
-                auto got = in->gcount();
-                return got > 0 && sink.write(buffer, static_cast<std::size_t>(got));
+                auto got = bytes->Read(offset, std::span(buffer, std::min(length, sizeof buffer)));
+                return got && *got > 0 && sink.write(buffer, *got);
             });
         return;
     }

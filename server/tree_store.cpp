@@ -1,6 +1,7 @@
 #include "server/tree_store.h"
 
 #include <optional>
+#include <span>
 
 #include "server/json_fields.h"
 
@@ -80,24 +81,73 @@ void RestoreArrays(nlohmann::json& node) {
     node = std::move(array);
 }
 
-// Reads at once per process beyond the writers' connection.
+// Each engine's words where they differ: the functions that spread a JSON value into rows.
+struct EngineSql {
+    const char* sqlite;
+    const char* postgres;
+};
+
+const char* For(const Database& db, const EngineSql& sql) {
+    return db.Engine() == DatabaseEngine::Postgres ? sql.postgres : sql.sqlite;
+}
+
+// Every leaf of a write in one statement, {path: leaf JSON}: one round trip
+// however many children. ("WHERE true" keeps SQLite from reading ON as a join's.)
+constexpr EngineSql kInsertLeaves{
+    "INSERT INTO tree_leaves (path, value) SELECT key, value FROM json_each(?1) WHERE true "
+    "ON CONFLICT (path) DO UPDATE SET value = excluded.value",
+    "INSERT INTO tree_leaves (path, value) SELECT key, value FROM json_each_text(?1) WHERE true "
+    "ON CONFLICT (path) DO UPDATE SET value = excluded.value"};
+// The node, the rows below it and its ancestors (a JSON array of paths), which
+// stop being leaves when it gets some; an array value (not a subquery) keeps
+// PostgreSQL on the index.
+constexpr EngineSql kRemoveNode{
+    "DELETE FROM tree_leaves WHERE path = ?1 OR (path > ?2 AND path < ?3) OR "
+    "path IN (SELECT value FROM json_each(?4))",
+    "DELETE FROM tree_leaves WHERE path = ?1 OR (path > ?2 AND path < ?3) OR "
+    "path = ANY(ARRAY(SELECT json_array_elements_text(?4)))"};
+
+void CollectLeaves(const std::string& prefix, const nlohmann::json& value, nlohmann::json& leaves) {
+    if (value.is_object()) {
+        for (const auto& [key, child] : value.items())
+            CollectLeaves(prefix + "/" + key, child, leaves);
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i)
+            CollectLeaves(prefix + "/" + std::to_string(i), value[i], leaves);
+    } else if (!value.is_null()) {
+        leaves[prefix] = DumpJson(value);
+    }
+}
+
+// Per process, beside the other stores' connections: PostgreSQL's default
+// bound of 100 connections holds four processes.
 constexpr std::size_t kReaders = 4;
+constexpr std::size_t kWriters = 4;
 
 }  // namespace
 
 bool TreeStore::Open(const std::string& database, const Logger& logger, std::string* error) {
     std::lock_guard lock(_mutex);
-    _db = OpenDatabase(database, "tree", kTreeSchema, logger, error);
-    if (_db && _db->Engine() == DatabaseEngine::Postgres) {
-        _readers =
-            std::make_unique<ConnectionPool>(database, "tree", kTreeSchema, logger, kReaders);
+    auto first = OpenDatabase(database, "tree", kTreeSchema, logger, error);
+    if (!first) return false;
+    if (first->Engine() == DatabaseEngine::Sqlite) {
+        _db = std::move(first);
+        return true;
     }
-    return _db != nullptr;
+    _readers = std::make_unique<ConnectionPool>(database, "tree", kTreeSchema, logger, kReaders);
+    _writers = std::make_unique<ConnectionPool>(database, "tree", kTreeSchema, logger, kWriters);
+    _writers->Adopt(std::move(first));
+    _commitsAtOnce = kWriters;
+    return true;
 }
 
 std::optional<nlohmann::json> TreeStore::Read(const TreePath& path) {
     if (_readers) {
         if (auto reader = _readers->Take()) return ReadFrom(*reader, path);
+        // No reader's connection opens: a writer's serves.
+        auto writer = _writers->Take();
+        if (!writer) return std::nullopt;
+        return ReadFrom(*writer, path);
     }
     std::lock_guard lock(_mutex);
     return ReadFrom(*_db, path);
@@ -106,17 +156,15 @@ std::optional<nlohmann::json> TreeStore::Read(const TreePath& path) {
 std::optional<nlohmann::json> TreeStore::ReadFrom(Database& db, const TreePath& path) {
     std::string prefix = Join(path);
     nlohmann::json root;
-    {
-        auto exact = db.Query("SELECT value FROM tree_leaves WHERE path = ?1");
-        exact.Bind(1, prefix);
-        if (exact.Step()) return nlohmann::json::parse(exact.Text(0), nullptr, false);
-    }
-    auto below = db.Query("SELECT path, value FROM tree_leaves WHERE path > ?1 AND path < ?2");
-    below.Bind(1, prefix + "/").Bind(2, RangeEnd(prefix));
+    // The leaf at the path or the leaves below it (never both), in one statement.
+    auto rows = db.Query(
+        "SELECT path, value FROM tree_leaves WHERE path = ?1 OR (path > ?2 AND path < ?3)");
+    rows.Bind(1, prefix).Bind(2, prefix + "/").Bind(3, RangeEnd(prefix));
     std::size_t bytes = 0;
-    while (below.Step()) {
-        std::string leafPath = below.Text(0);
-        std::string leaf = below.Text(1);
+    while (rows.Step()) {
+        std::string leafPath = rows.Text(0);
+        std::string leaf = rows.Text(1);
+        if (leafPath == prefix) return nlohmann::json::parse(leaf, nullptr, false);
         bytes += leafPath.size() + leaf.size();
         if (bytes > kMaxReadBytes) return std::nullopt;
         Place(root, std::string_view(leafPath).substr(prefix.size()),
@@ -126,51 +174,32 @@ std::optional<nlohmann::json> TreeStore::ReadFrom(Database& db, const TreePath& 
     return root;
 }
 
-bool TreeStore::InsertLeaves(const std::string& prefix, const nlohmann::json& value) {
-    if (value.is_null()) return true;
-    if (value.is_object()) {
-        for (const auto& [key, child] : value.items()) {
-            if (!InsertLeaves(prefix + "/" + key, child)) return false;
-        }
-        return true;
-    }
-    if (value.is_array()) {
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            if (!InsertLeaves(prefix + "/" + std::to_string(i), value[i])) return false;
-        }
-        return true;
-    }
-    auto insert = _db->Query(
-        "INSERT INTO tree_leaves (path, value) VALUES (?1, ?2) "
-        "ON CONFLICT (path) DO UPDATE SET value = excluded.value");
-    insert.Bind(1, prefix).Bind(2, DumpJson(value));
-    return insert.Run();
-}
-
-bool TreeStore::WriteLocked(const TreePath& path, const nlohmann::json& value) {
+bool TreeStore::WriteLocked(Database& db, const TreePath& path, const nlohmann::json& value) {
     std::string prefix = Join(path);
+    nlohmann::json leaves = nlohmann::json::object();
+    CollectLeaves(prefix, value, leaves);
+    nlohmann::json ancestors = nlohmann::json::array();
+    if (!leaves.empty()) {
+        std::string ancestor;
+        for (std::size_t i = 0; i + 1 < path.size(); ++i)
+            ancestors.push_back(ancestor += "/" + path[i]);
+    }
     {
-        auto remove =
-            _db->Query("DELETE FROM tree_leaves WHERE path = ?1 OR (path > ?2 AND path < ?3)");
+        auto remove = db.Query(For(db, kRemoveNode));
         remove.Bind(1, prefix).Bind(2, prefix + "/").Bind(3, RangeEnd(prefix));
+        remove.Bind(4, DumpJson(ancestors));
         if (!remove.Run()) return false;
     }
-    // A leaf on the way down becomes an object now.
-    if (!value.is_null() && !(value.is_object() && value.empty())) {
-        std::string ancestor;
-        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-            ancestor += "/" + path[i];
-            auto remove = _db->Query("DELETE FROM tree_leaves WHERE path = ?1");
-            remove.Bind(1, ancestor);
-            if (!remove.Run()) return false;
-        }
-    }
-    return InsertLeaves(prefix, value);
+    if (leaves.empty()) return true;
+    auto insert = db.Query(For(db, kInsertLeaves));
+    insert.Bind(1, DumpJson(leaves));
+    return insert.Run();
 }
 
 struct TreeStore::Change {
     const TreePath& path;
     const std::vector<std::pair<TreePath, nlohmann::json>>& children;
+    bool taken = false;  // by a commit
     bool done = false;
     bool ok = false;
 };
@@ -185,21 +214,17 @@ bool TreeStore::Update(const TreePath& path,
     return Commit(change);
 }
 
-bool TreeStore::Apply(const Change& change) {
-    // A savepoint per change, so that one that fails leaves the others of its commit.
-    if (!_db->Execute("SAVEPOINT change")) return false;
-    bool ok = true;
+bool TreeStore::Apply(Database& db, const Change& change) {
     for (const auto& [relative, value] : change.children) {
         TreePath full = change.path;
         full.insert(full.end(), relative.begin(), relative.end());
-        if (!(ok = WriteLocked(full, value))) break;
+        if (!WriteLocked(db, full, value)) return false;
     }
-    if (!ok) _db->Execute("ROLLBACK TO change");
-    return _db->Execute("RELEASE change") && ok;
+    return true;
 }
 
 // The parts a batch of changes writes; none when one of them locks the whole tree.
-std::vector<std::string> TreeStore::LockedParts(const std::vector<Change*>& batch) {
+std::vector<std::string> TreeStore::LockedParts(std::span<Change* const> batch) {
     std::vector<std::string> parts;
     for (const auto* change : batch) {
         for (const auto& [relative, value] : change->children) {
@@ -213,31 +238,54 @@ std::vector<std::string> TreeStore::LockedParts(const std::vector<Change*>& batc
     return parts;
 }
 
+void TreeStore::CommitOn(Database& db, const std::vector<Change*>& batch) {
+    if (CommitTogether(db, batch) || batch.size() == 1) return;
+    // The change that failed took the transaction with it: each again alone,
+    // so that it fails alone. (Rare: a savepoint per change would cost every
+    // commit two more statements.)
+    for (auto* each : batch) CommitTogether(db, std::span(&each, 1));
+}
+
+bool TreeStore::CommitTogether(Database& db, std::span<Change* const> batch) {
+    Transaction transaction(db, LockedParts(batch));
+    bool applied = true;
+    if (transaction.Begun()) {
+        for (auto* each : batch) applied = applied && Apply(db, *each);
+        if (applied && _writesMade) _writesMade();
+    }
+    // Rolled back on scope exit unless committed: a change is never kept in part.
+    bool committed = transaction.Begun() && applied && transaction.Commit();
+    for (auto* each : batch) each->ok = committed;
+    return applied;
+}
+
+void TreeStore::CommitBatch(const std::vector<Change*>& batch) {
+    if (_writers) {
+        if (auto writer = _writers->Take()) return CommitOn(*writer, batch);
+        for (auto* each : batch) each->ok = false;
+        return;
+    }
+    std::lock_guard lock(_mutex);
+    CommitOn(*_db, batch);
+}
+
 bool TreeStore::Commit(Change& change) {
     std::unique_lock queue(_queueMutex);
     _queue.push_back(&change);
     while (!change.done) {
-        if (_committing) {
+        if (change.taken || _commitsUnderWay == _commitsAtOnce) {
             _committed.wait(queue);
             continue;
         }
-        _committing = true;
+        ++_commitsUnderWay;
         std::vector<Change*> batch;
         batch.swap(_queue);
+        for (auto* each : batch) each->taken = true;
         queue.unlock();
-        {
-            std::lock_guard lock(_mutex);
-            Transaction transaction(*_db, LockedParts(batch));
-            bool begun = transaction.Begun();
-            for (auto* each : batch) each->ok = begun && Apply(*each);
-            if (begun && _writesMade) _writesMade();
-            if (!begun || !transaction.Commit()) {
-                for (auto* each : batch) each->ok = false;
-            }
-        }
+        CommitBatch(batch);
         queue.lock();
         for (auto* each : batch) each->done = true;
-        _committing = false;
+        --_commitsUnderWay;
         _committed.notify_all();
     }
     return change.ok;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,32 +43,41 @@ class TreeStore {
                 const std::vector<std::pair<TreePath, nlohmann::json>>& children);
 
     // Runs inside each commit's transaction once its writes are made, before
-    // it commits; tests hold a transaction open with it.
+    // it commits (on PostgreSQL several at once); tests hold a transaction open with it.
     void OnWritesMade(std::function<void()> hook) { _writesMade = std::move(hook); }
 
   private:
     struct Change;
 
-    // Writers arriving while a commit is under way share the next one: each
-    // commit waits for the disk, and one wait then serves them all.
+    // Writers arriving while the commits under way fill every connection share
+    // the next one: each commit waits for the disk, and one wait then serves
+    // them all. SQLite takes one commit at a time, PostgreSQL one per writer.
     bool Commit(Change& change);
-    static std::vector<std::string> LockedParts(const std::vector<Change*>& batch);
-    bool Apply(const Change& change);
-    bool WriteLocked(const TreePath& path, const nlohmann::json& value);
-    bool InsertLeaves(const std::string& prefix, const nlohmann::json& value);
+    void CommitBatch(const std::vector<Change*>& batch);
+    void CommitOn(Database& db, const std::vector<Change*>& batch);
+    // False when a change failed to apply (none of the batch is then kept).
+    bool CommitTogether(Database& db, std::span<Change* const> batch);
+    static std::vector<std::string> LockedParts(std::span<Change* const> batch);
+    static bool Apply(Database& db, const Change& change);
+    static bool WriteLocked(Database& db, const TreePath& path, const nlohmann::json& value);
 
     static std::optional<nlohmann::json> ReadFrom(Database& db, const TreePath& path);
 
-    std::mutex _mutex;  // the connection
+    std::mutex _mutex;  // _db
+    // SQLite: the one connection, for reads and writes (readers of their own
+    // slowed 1,000 clients' reads on two cores).
     std::unique_ptr<Database> _db;
-    // Reads on PostgreSQL, so that they need not wait for the commit under way.
+    // PostgreSQL: reads, so that they need not wait for the commits under way,
+    // and writers, so that one batch's round trips and flush overlap another's.
     std::unique_ptr<ConnectionPool> _readers;
+    std::unique_ptr<ConnectionPool> _writers;
+    std::size_t _commitsAtOnce = 1;
     std::function<void()> _writesMade;
 
     std::mutex _queueMutex;
     std::condition_variable _committed;
     std::vector<Change*> _queue;
-    bool _committing = false;
+    std::size_t _commitsUnderWay = 0;
 };
 
 }  // namespace server

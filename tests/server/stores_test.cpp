@@ -10,6 +10,7 @@
 #include "server/database.h"
 #include "server/event_store.h"
 #include "server/file_store.h"
+#include "server/folder_blob_store.h"
 #include "server/link_store.h"
 #include "server/push_hub.h"
 #include "server/social_identity_store.h"
@@ -53,10 +54,10 @@ class Stores : public ::testing::TestWithParam<Engine> {
         ASSERT_TRUE(store.Open(_database, _log, &error)) << error;
     }
 
-    static std::filesystem::path WritePart(FileStore& files, const std::string& bytes) {
-        auto part = files.NewPartFile();
-        std::ofstream(part, std::ios::binary) << bytes;
-        return part;
+    static std::unique_ptr<BlobUpload> Uploaded(FileStore& files, const std::string& bytes) {
+        auto upload = files.StartUpload();
+        EXPECT_TRUE(upload->Write(bytes));
+        return upload;
     }
 
     testing_support::TempDir _dir;
@@ -145,6 +146,13 @@ TEST_P(Stores, AnAlbumHasOneOwner) {
     EXPECT_TRUE(owners.ClaimOrOwns("a1", "ann"));
     EXPECT_EQ(owners.Owner("a1"), "ann");
     EXPECT_FALSE(owners.Owner("a2"));
+    // Another process: it learns the owners from the database, whichever claimed first.
+    AlbumOwners other;
+    Open(other);
+    EXPECT_FALSE(other.ClaimOrOwns("a1", "bob"));
+    EXPECT_TRUE(other.ClaimOrOwns("a2", "bob"));
+    EXPECT_FALSE(owners.ClaimOrOwns("a2", "ann"));
+    EXPECT_EQ(owners.Owner("a2"), "bob");
 }
 
 TEST_P(Stores, EachLinkRequestKeepsItsSuffix) {
@@ -223,19 +231,21 @@ TEST_P(Stores, SocialTokensNameTheirUserForTheirAppUntilTheyExpire) {
 TEST_P(Stores, AStoredFileIsReplacedWholeAndRemoved) {
     FileStore files;
     std::string error;
-    ASSERT_TRUE(files.Open(_dir.Path() / "data", _database, _log, &error)) << error;
+    ASSERT_TRUE(files.Open(FolderBlobStore::Open(_dir.Path() / "data" / "files", &error), _database,
+                           _log, &error))
+        << error;
     StoredFile meta;
     meta.name = "albums/a1/0.jpg";
     meta.contentType = "image/jpeg";
     meta.size = 3;
     meta.md5 = "md5==";
-    auto first = files.Commit(meta, WritePart(files, "one"), 1000);
+    auto first = files.Commit(meta, *Uploaded(files, "one"), 1000);
     ASSERT_TRUE(first);
-    auto second = files.Commit(meta, WritePart(files, "two"), 1000);
+    auto second = files.Commit(meta, *Uploaded(files, "two"), 1000);
     ASSERT_TRUE(second);
     EXPECT_GT(second->generation, first->generation);
     EXPECT_NE(second->downloadToken, first->downloadToken);
-    EXPECT_FALSE(std::filesystem::exists(first->blob));
+    EXPECT_FALSE(files.OpenBytes(*first));
     auto found = files.Find(meta.name);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->blob, second->blob);
@@ -243,7 +253,7 @@ TEST_P(Stores, AStoredFileIsReplacedWholeAndRemoved) {
     EXPECT_EQ(found->size, 3u);
     EXPECT_TRUE(files.Remove(meta.name));
     EXPECT_FALSE(files.Find(meta.name));
-    EXPECT_FALSE(std::filesystem::exists(second->blob));
+    EXPECT_FALSE(files.OpenBytes(*second));
 }
 
 TEST_P(Stores, TablesMigrateForwardAndNewerOnesAreRefused) {

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <semaphore>
 #include <thread>
 #include <vector>
 
 #include "server/database.h"
 #include "server/tree_store.h"
+#include "tests/support/patience.h"
 #include "tests/support/postgres_test.h"
 
 namespace {
@@ -91,6 +93,43 @@ TEST_F(TreeWriterStores, ReadsOfTheWritingProcessGoOnWhileItCommits) {
     holding.join();
     EXPECT_TRUE(written);
     EXPECT_EQ(*_holder.Read({"albums", "a1"}), json({{"by", "holder"}}));
+}
+
+// One process's writers of different albums commit on connections of their own.
+TEST_F(TreeWriterStores, WritersOfOneProcessCommitSideBySide) {
+    std::atomic<bool> holding{false};
+    _holder.OnWritesMade([this, &holding] {
+        if (holding.exchange(true)) return;
+        _inside.release();
+        _release.acquire();
+    });
+    bool heldWritten = false;
+    std::thread held([&] { heldWritten = _holder.Write({"albums", "a1"}, {{"by", "holder"}}); });
+    _inside.acquire();
+    // Several, so that they also share commits while the held one stays open.
+    std::vector<std::thread> writers;
+    std::atomic<int> written{0};
+    for (int w = 0; w < 6; ++w) {
+        writers.emplace_back([&, w] {
+            if (_holder.Write({"albums", "b" + std::to_string(w)}, w)) ++written;
+        });
+    }
+    // Behind one connection they would wait for the held commit: fail, not hang.
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::Patience;
+    while (written < 6 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_EQ(written, 6);
+    EXPECT_TRUE(_holder.Read({"albums", "a1"})->is_null());
+    _release.release();
+    for (auto& writer : writers) writer.join();
+    held.join();
+    EXPECT_TRUE(heldWritten);
+    EXPECT_EQ(*_other.Read({"albums"}), json({{"a1", {{"by", "holder"}}},
+                                              {"b0", 0},
+                                              {"b1", 1},
+                                              {"b2", 2},
+                                              {"b3", 3},
+                                              {"b4", 4},
+                                              {"b5", 5}}));
 }
 
 TEST_P(TreeWriters, WaitOnlyForWritersOfWhatTheyWrite) {
