@@ -1,6 +1,7 @@
 #include "scenes/download_panels.h"
 
 #include "platform/engine/ui/image.h"
+#include "platform/engine/ui/raw_image.h"
 #include "platform/engine/ui/rect_transform.h"
 #include "quillora/ui/loading_icon_image.h"
 #include "scenes/controls.h"
@@ -24,14 +25,36 @@ LoadingIconImage* MakeProgressBar(engine::Object* panel) {
     return bar;
 }
 
+// The book's title, its cover under it (hidden until the cover is in), and the subtitle.
+void MakeBookFace(engine::Object* panel, AlbumDownloadScreen* screen, std::string title) {
+    auto* label = MakeLabel(panel, "Title", std::move(title), {180.0f, kContentWidth, 140.0f});
+    auto* cover =
+        Placed(panel, "Cover", {340.0f, 240.0f, 240.0f})->AddComponent<engine::RawImage>();
+    cover->SetRaycastTarget(false);
+    cover->GetObject()->SetActive(false);
+    screen->SetBookFace(label, cover);
+    MakeLabel(panel, "Subtitle", "Getting its pages ready", {600.0f, kContentWidth, 80.0f}, kQuiet);
+}
+
+// Over the whole screen: why the book does not open, and the way back.
+void MakeNotSupported(engine::Object* panel, AlbumDownloadScreen* screen) {
+    auto* cover = Stretched(panel, "NotSupported");
+    cover->AddComponent<engine::Image>()->SetColor(engine::Color::White());
+    MakeLabel(cover, "Text", "This book needs a newer version of the app",
+              {700.0f, kContentWidth, 160.0f});
+    MakeButton(cover, "Back", "Back", {1380.0f, kContentWidth, 140.0f},
+               Calls(screen, &AlbumDownloadScreen::OnBackButton), kQuiet);
+    screen->SetNotSupported(cover);
+    cover->SetActive(false);
+}
+
 }  // namespace
 
 ViewLoadDeeplink* BuildLoadDeeplink(engine::Object* root, MasterView* startup) {
     auto* view = MakePanel(root, "LoadDeeplink", {engine::Color::White(), true});
     auto* panel = view->GetObject();
     auto* screen = panel->AddComponent<ViewLoadDeeplink>();
-    MakeLabel(panel, "Title", "A book for you", {180.0f, kContentWidth, 140.0f});
-    MakeLabel(panel, "Subtitle", "Getting its pages ready", {600.0f, kContentWidth, 80.0f}, kQuiet);
+    MakeBookFace(panel, screen, "A book for you");
     screen->SetLoadingImage(MakeProgressBar(panel));
     auto* offline = MakeLabel(panel, "Offline", "Offline: showing the copy on this device",
                               {840.0f, kContentWidth, 70.0f}, kQuiet);
@@ -54,6 +77,7 @@ ViewLoadDeeplink* BuildLoadDeeplink(engine::Object* root, MasterView* startup) {
           failed->GetObject(), tryAgain->GetObject()}) {
         hidden->SetActive(false);
     }
+    MakeNotSupported(panel, screen);
 
     // The book opens only once its files are in; each showing starts over.
     view->OnShow().AddListener([screen = engine::WeakRef(screen), ready = engine::WeakRef(ready)] {
@@ -77,8 +101,7 @@ ViewUploadView* BuildOpenBook(engine::Object* root) {
     auto* view = MakePanel(root, "OpenBook", {engine::Color::White(), true});
     auto* panel = view->GetObject();
     auto* screen = panel->AddComponent<ViewUploadView>();
-    MakeLabel(panel, "Title", "Your book", {180.0f, kContentWidth, 140.0f});
-    MakeLabel(panel, "Subtitle", "Getting its pages ready", {600.0f, kContentWidth, 80.0f}, kQuiet);
+    MakeBookFace(panel, screen, "Your book");
     screen->SetLoadingImage(MakeProgressBar(panel));
     auto* failed = MakeLabel(panel, "Failed", "Some pages could not be downloaded",
                              {1040.0f, kContentWidth, 70.0f}, kDanger);
@@ -94,6 +117,7 @@ ViewUploadView* BuildOpenBook(engine::Object* root) {
     screen->SetDownloadFailed(failed->GetObject(), tryAgain->GetObject());
     failed->GetObject()->SetActive(false);
     tryAgain->GetObject()->SetActive(false);
+    MakeNotSupported(panel, screen);
     view->OnShow().AddListener(Calls(screen, &ViewUploadView::OnViewShowed));
     return screen;
 }

@@ -215,9 +215,11 @@ ViewerScreens BuildViewer(engine::Object* root, ViewAccountManager* accounts,
         auto* screen = download.Lock();
         if (screen && screen->DeeplinkAlbumId() == demoAlbumId) {
             showAR();
-        } else if (auto* navigator = accounts.Lock()) {
-            navigator->ShowCreateAccountView();
+            return;
         }
+        // Anyone else's book waits for the account and then opens.
+        if (screen) screen->OpenAfterSignIn();
+        if (auto* navigator = accounts.Lock()) navigator->ShowCreateAccountView();
     });
     screens.arView->OnRecordingCompleteView.AddListener(
         [preview = engine::WeakRef(screens.saveShare)](ARView* sender) {

@@ -76,15 +76,14 @@ std::optional<std::string> CopySampleGallery(const fs::path& to) {
 }
 
 // A phone the app was just installed on: the viewer skips the tutorial and
-// makes the account the app asks for before the link comes.
-void FirstStartOfViewer(StepRunner& steps, const PanelJournal& journal, const DemoUser& user) {
+// has no account yet when the link comes.
+void FirstStartOfViewer(StepRunner& steps, const PanelJournal& journal) {
     steps.Step("First start on the viewer's phone: the tutorial skipped", [&] {
         steps.WaitFor("the splash goes", [&] { return journal.LastTime("Splash", false) >= 0.0f; });
         steps.ExpectShown({"Menu", "CreateAccount", "Tutorial"});
         steps.Tap("Tutorial/Skip");
         steps.ExpectShown({"Menu", "CreateAccount"});
     });
-    steps.Step("The viewer's account", [&] { SignUp(steps, user); });
 }
 
 // The newest video the app recorded, copied beside the record; "" for none.
@@ -275,8 +274,9 @@ int RunDemoDevice(const DeviceOptions& options, std::unique_ptr<engine::Clock> c
                 std::ofstream(folder / kUploadsReleasedName) << "released\n";
             });
         } else {
-            FirstStartOfViewer(steps, journal, {"Sam", "sam@example.test", RandomSecret()});
-            WalkThroughViewer(steps, journal, shots, options.link);
+            FirstStartOfViewer(steps, journal);
+            WalkThroughViewer(steps, journal, shots, options.link,
+                              {"Sam", "sam@example.test", RandomSecret()});
             record.recording = KeepRecording(folder);
         }
         if (pump.TransferStalled()) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "apps/quillora/demo.h"
+#include "apps/quillora/demo_album_seed.h"
 #include "apps/quillora/desktop_phone.h"
 #include "apps/quillora/embedded_backend.h"
 #include "apps/quillora/link_socket.h"
@@ -193,10 +195,20 @@ int RunApp(const RunOptions& options, std::ostream& out) {
     {
         std::unique_ptr<EmbeddedBackend> embedded;
         if (settings.backend.baseUrl.empty()) {
+            // The tutorial's demo book opens from the backend like any shared
+            // book, so a backend of its own holds it from its first start on.
+            const bool firstStart = !fs::exists(folder / "backend");
             embedded =
                 std::make_unique<EmbeddedBackend>(folder / "backend", folder / "backend.log");
             if (auto error = embedded->Start()) return stop(*error);
             settings = embedded->PointedAtThis(settings);
+            if (firstStart) {
+                const SeedOutcome seed =
+                    SeedDemoAlbum(DefaultSeedFolder(), backend::Endpoints::FromSettings(settings));
+                out << "Demo album: "
+                    << (seed.kind == SeedOutcome::Kind::Seeded ? "seeded " : "not seeded, ")
+                    << seed.text << '\n';
+            }
         }
         engine::Settings::Set(settings);
         if (!options.link.empty()) {

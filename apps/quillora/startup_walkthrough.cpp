@@ -216,13 +216,17 @@ void SecondStart(StepRunner& steps, PanelJournal& journal, const DemoUser& user)
 
 }  // namespace
 
-void SignUp(StepRunner& steps, const DemoUser& user) {
+void FillInSignUp(StepRunner& steps, const DemoUser& user) {
     steps.Type("CreateAccount/Name", user.name);
     steps.Type("CreateAccount/Email", user.email);
     steps.Type("CreateAccount/Password", user.password, true);
     steps.Tap("CreateAccount/Terms");
     steps.Tap("CreateAccount/Create");
     WaitSignedIn(steps, user);
+}
+
+void SignUp(StepRunner& steps, const DemoUser& user) {
+    FillInSignUp(steps, user);
     steps.ExpectShown({"Menu"});
 }
 

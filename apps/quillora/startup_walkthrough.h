@@ -22,7 +22,9 @@ struct DemoUser {
 };
 
 // Inside a step, on the create-account panel: the user's name, e-mail and
-// password, the terms accepted, signed in and on the menu.
+// password, the terms accepted, and signed in.
+void FillInSignUp(StepRunner& steps, const DemoUser& user);
+// FillInSignUp, then on the menu.
 void SignUp(StepRunner& steps, const DemoUser& user);
 
 // Watches the panels again when the scene is loaded anew. The demo album's

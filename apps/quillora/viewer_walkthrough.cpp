@@ -58,7 +58,8 @@ void ReceiveLink(StepRunner& steps, PanelJournal& journal, const std::string& li
     links->SimulateReceived(link);
     steps.WaitFor("the app starts again with the link", [&] { return !before.Lock(); });
     journal.Watch();
-    steps.ExpectShown({"Menu", "LoadDeeplink"});
+    // Signed out: the account panel the start-up shows waits under the book's.
+    steps.ExpectShown({"Menu", "CreateAccount", "LoadDeeplink"});
 }
 
 void Download(StepRunner& steps, PanelShots& shots, const std::string& link) {
@@ -113,8 +114,15 @@ engine::Object* BookPart(StepRunner& steps, const std::string& path) {
     return part;
 }
 
-void OpenTheBook(StepRunner& steps, PanelShots& shots) {
+// Signed out, the book asks for an account first.
+void SignUpForTheBook(StepRunner& steps, const DemoUser& user) {
     steps.Tap("LoadDeeplink/Ready");
+    steps.ExpectShown({"Menu", "CreateAccount"});
+    FillInSignUp(steps, user);
+}
+
+// Once the account is made, the book opens without another tap.
+void OpenTheBook(StepRunner& steps, PanelShots& shots) {
     steps.ExpectShown({"Menu", "ARView"});
     FindTableAndPlaceBook(steps, &shots);
 }
@@ -260,11 +268,12 @@ void Share(StepRunner& steps) {
 }  // namespace
 
 void WalkThroughViewer(StepRunner& steps, PanelJournal& journal, PanelShots& shots,
-                       const std::string& link) {
+                       const std::string& link, const DemoUser& user) {
     steps.Step("A shared link received: the short link opens the app",
                [&] { ReceiveLink(steps, journal, link); });
     steps.Step("The download screen: the book's files with progress",
                [&] { Download(steps, shots, link); });
+    steps.Step("The account the book asks for", [&] { SignUpForTheBook(steps, user); });
     steps.Step("The AR screen: the table found, the book placed",
                [&] { OpenTheBook(steps, shots); });
     int videoPage = 0;

@@ -80,6 +80,7 @@ Settings Settings::FromJsonText(const std::string& text) {
         if (key == "socialAccount") return ReadText(value, s.socialAccount);
         if (key == "microphone") return ReadText(value, s.microphone);
         if (key == "webStallSeconds") return ReadSeconds(value, s.webStallSeconds);
+        if (key == "webBodyBytes") return ReadCount(value, s.webBodyBytes);
         if (key == "zipInflatedBytes") return ReadCount(value, s.zipInflatedBytes);
         if (key == "bundleBudgets") {
             auto& g = s.bundleBudgets;
@@ -145,6 +146,7 @@ std::string Settings::ToJsonText() const {
         {"socialAccount", socialAccount},
         {"microphone", microphone},
         {"webStallSeconds", webStallSeconds},
+        {"webBodyBytes", webBodyBytes},
         {"zipInflatedBytes", zipInflatedBytes},
         {"bundleBudgets",
          {{"nodes", g.nodes},

@@ -63,6 +63,9 @@ struct Settings {
     // that takes a connection and never answers holds no download for ever;
     // 0: no limit.
     int webStallSeconds = 30;
+    // A web response whose body grows past this fails, counted as it arrives
+    // (a header may lie), so no answer fills the memory or the disk.
+    long long webBodyBytes = 200ll << 20;
     // What a ZIP archive (a bundle, the demo album) may inflate in all,
     // counted as it inflates: entries may lie about their sizes.
     long long zipInflatedBytes = 512ll << 20;

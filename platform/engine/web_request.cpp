@@ -17,6 +17,7 @@ struct WebRequest::State {
         order.method = std::move(method);
         order.decoding = decoding;
         order.stallSeconds = Settings::Current().webStallSeconds;
+        order.maxBodyBytes = Settings::Current().webBodyBytes;
     }
 
     TransferOrder order;  // the body moves to the worker on Send()
@@ -54,6 +55,12 @@ WebRequest WebRequest::Get(std::string url) {
 
 WebRequest WebRequest::GetTexture(std::string url) {
     return WebRequest(std::make_shared<State>(std::move(url), "GET", ResponseDecoding::Image));
+}
+
+WebRequest WebRequest::Download(std::string url, std::filesystem::path file) {
+    auto state = std::make_shared<State>(std::move(url), "GET", ResponseDecoding::None);
+    state->order.saveTo = std::move(file);
+    return WebRequest(std::move(state));
 }
 
 WebRequest WebRequest::Post(std::string url, std::vector<std::uint8_t> body,

@@ -11,6 +11,7 @@
 // A request is released with Dispose() or by its destructor. Releasing an
 // unfinished request aborts its transfer; nothing of it arrives later.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ class WebRequest {
     static WebRequest Get(std::string url);
     // The body decoded as a JPEG or PNG image into Texture().
     static WebRequest GetTexture(std::string url);
+    // http(s) only: the body goes to `file` as it arrives, not into Data();
+    // a failed request leaves no file.
+    static WebRequest Download(std::string url, std::filesystem::path file);
     // http(s) only; an empty content type sends none.
     static WebRequest Post(std::string url, std::vector<std::uint8_t> body,
                            std::string contentType);

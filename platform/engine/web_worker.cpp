@@ -68,6 +68,8 @@ struct Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::vector<std::uint8_t> data;
+    std::ofstream file;  // for an order that saves its body
+    std::uint64_t bodyBytes = 0;
     std::string statusLine;
     std::string failure;  // ours, when a callback gave up
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -92,17 +94,35 @@ bool IsHttpAddress(std::string_view url) {
     return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
 }
 
+std::string BodyTooLarge(long long limit) {
+    return "The response is larger than the limit of " + std::to_string(limit) + " bytes";
+}
+
 std::size_t OnBody(char* bytes, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     if (transfer.job.control->cancelled) return 0;
-    try {
-        transfer.data.insert(transfer.data.end(), bytes, bytes + length);
-    } catch (const std::bad_alloc&) {
-        transfer.failure = "Not enough memory for the response";
+    const auto& order = transfer.job.order;
+    transfer.bodyBytes += length;
+    if (order.maxBodyBytes > 0 &&
+        transfer.bodyBytes > static_cast<std::uint64_t>(order.maxBodyBytes)) {
+        transfer.failure = BodyTooLarge(order.maxBodyBytes);
         return 0;
     }
-    transfer.job.control->received = transfer.data.size();
+    if (transfer.file.is_open()) {
+        if (!transfer.file.write(bytes, static_cast<std::streamsize>(length))) {
+            transfer.failure = "Cannot write file " + order.saveTo.string();
+            return 0;
+        }
+    } else {
+        try {
+            transfer.data.insert(transfer.data.end(), bytes, bytes + length);
+        } catch (const std::bad_alloc&) {
+            transfer.failure = "Not enough memory for the response";
+            return 0;
+        }
+    }
+    transfer.job.control->received = transfer.bodyBytes;
     return length;
 }
 
@@ -118,8 +138,15 @@ std::size_t OnHeader(char* bytes, std::size_t size, std::size_t count, void* use
 }
 
 int OnProgress(void* user, curl_off_t total, curl_off_t, curl_off_t, curl_off_t) {
-    auto& control = *static_cast<Transfer*>(user)->job.control;
+    auto& transfer = *static_cast<Transfer*>(user);
+    auto& control = *transfer.job.control;
     if (total > 0) control.expected = static_cast<std::uint64_t>(total);
+    // A body announced larger than the limit is not waited for.
+    const long long limit = transfer.job.order.maxBodyBytes;
+    if (limit > 0 && total > limit) {
+        transfer.failure = BodyTooLarge(limit);
+        return 1;
+    }
     return control.cancelled ? 1 : 0;
 }
 
@@ -129,6 +156,10 @@ bool Configure(Transfer& transfer) {
         auto* list = curl_slist_append(transfer.headers, (name + ": " + value).c_str());
         if (!list) return false;
         transfer.headers = list;
+    }
+    if (!order.saveTo.empty()) {
+        transfer.file.open(order.saveTo, std::ios::binary | std::ios::trunc);
+        if (!transfer.file) return false;
     }
     CURL* easy = transfer.easy = curl_easy_init();
     if (!easy) return false;
@@ -198,6 +229,16 @@ TransferOutcome Finish(Transfer& transfer, CURLcode code) {
         }
         outcome.data = std::move(transfer.data);
     }
+    const auto& saveTo = transfer.job.order.saveTo;
+    if (!saveTo.empty()) {
+        transfer.file.close();
+        if (outcome.result == WebRequestResult::Success && !transfer.file) {
+            outcome.result = WebRequestResult::ConnectionError;
+            outcome.error = "Cannot write file " + saveTo.string();
+        }
+        std::error_code ignored;  // nothing was there to remove
+        if (outcome.result != WebRequestResult::Success) std::filesystem::remove(saveTo, ignored);
+    }
     return outcome;
 }
 
@@ -216,6 +257,10 @@ TransferOutcome ReadFile(const Job& job) {
         return outcome;
     }
     job.control->expected = size;
+    if (job.order.maxBodyBytes > 0 && size > static_cast<std::uint64_t>(job.order.maxBodyBytes)) {
+        outcome.error = BodyTooLarge(job.order.maxBodyBytes);
+        return outcome;
+    }
     try {
         outcome.data.resize(size);
     } catch (const std::bad_alloc&) {
@@ -296,7 +341,7 @@ struct WebWorker::Impl {
 
     void Begin(Job job) {
         if (job.control->cancelled) return;
-        if (IsFileAddress(job.order.url)) {
+        if (IsFileAddress(job.order.url) && job.order.saveTo.empty()) {
             auto outcome = ReadFile(job);
             Decode(outcome, job.order.decoding);
             Complete(job, std::move(outcome));
@@ -304,14 +349,19 @@ struct WebWorker::Impl {
         }
         TransferOutcome refused;
         if (!IsHttpAddress(job.order.url)) {
-            refused.error = "Unsupported address: expected http://, https:// or file://";
+            refused.error =
+                job.order.saveTo.empty()
+                    ? "Unsupported address: expected http://, https:// or file://"
+                    : "Unsupported address for a download: expected http:// or https://";
             Complete(job, std::move(refused));
             return;
         }
         auto transfer = std::make_unique<Transfer>();
         transfer->job = std::move(job);
         if (!Configure(*transfer) || curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
-            refused.error = "Cannot start the transfer";
+            refused.error = transfer->job.order.saveTo.empty() || transfer->file.is_open()
+                                ? "Cannot start the transfer"
+                                : "Cannot write file " + transfer->job.order.saveTo.string();
             Complete(transfer->job, std::move(refused));
             return;
         }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,11 @@ struct TransferOrder {
     ResponseDecoding decoding = ResponseDecoding::None;
     // Above 0: the transfer fails when no byte moves for this many seconds.
     long stallSeconds = 0;
+    // Above 0: the transfer fails once the body grows past this many bytes.
+    long long maxBodyBytes = 0;
+    // Not empty: the body of an http(s) answer goes to this file as it
+    // arrives instead of into memory; a failed transfer leaves no file.
+    std::filesystem::path saveTo;
 };
 
 struct TransferOutcome {

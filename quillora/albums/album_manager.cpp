@@ -105,11 +105,11 @@ void AlbumManager::UpdateAlbumList(const std::string& userId, std::function<void
 }
 
 void AlbumManager::GetAlbumTempDeeplink(const std::string& albumId,
-                                        std::function<void(bool)> callback) {
+                                        std::function<void(DatabaseManager::RecordRead)> callback) {
     if (!IsSafeAlbumId(albumId)) {
         Debug::LogError("GetAlbumTempDeeplink: album id refused: " + JsonQuoted(albumId));
         _albumTemp.reset();
-        callback(false);
+        callback(DatabaseManager::RecordRead::Absent);
         return;
     }
     _albumTemp = std::make_shared<AlbumData>();

@@ -16,6 +16,7 @@
 #include "platform/engine/event.h"
 #include "platform/engine/weak_ref.h"
 #include "quillora/albums/album_data.h"
+#include "quillora/albums/database_manager.h"
 
 namespace quillora {
 
@@ -54,9 +55,10 @@ class AlbumManager : public engine::Behaviour {
     // userAlbumsLoaded. Records of ids not listed stay.
     void UpdateAlbumList(const std::string& userId, std::function<void()> callback);
     // Makes a new viewer album of `albumId`, with its folder, the temporary
-    // album and fills it from its record; `callback(found)`. An unsafe id is
-    // refused (logged, the slot emptied) and calls back false.
-    void GetAlbumTempDeeplink(const std::string& albumId, std::function<void(bool)> callback);
+    // album and fills it from its record; `callback` says what the read found.
+    // An unsafe id is refused (logged, the slot emptied) and calls back Absent.
+    void GetAlbumTempDeeplink(const std::string& albumId,
+                              std::function<void(DatabaseManager::RecordRead)> callback);
     // Empties the registry and the slot; local folders stay.
     void ClearAlbumList();
     // Links the temporary album to the signed-in user with its own role.

@@ -174,9 +174,13 @@ void DatabaseManager::RemoveAlbum(const std::shared_ptr<AlbumData>& album) {
 }
 
 void DatabaseManager::GetAlbumData(std::shared_ptr<AlbumData> albums,
-                                   std::function<void(bool)> callback) {
-    if (RefuseAlbum("GetAlbumData", albums) || NoBackend("GetAlbumData")) {
-        callback(false);
+                                   std::function<void(RecordRead)> callback) {
+    if (RefuseAlbum("GetAlbumData", albums)) {
+        callback(RecordRead::Absent);
+        return;
+    }
+    if (NoBackend("GetAlbumData")) {
+        callback(RecordRead::Unanswered);
         return;
     }
     Albums()
@@ -186,21 +190,21 @@ void DatabaseManager::GetAlbumData(std::shared_ptr<AlbumData> albums,
             [albums, callback = std::move(callback)](const Task<DataSnapshot>& read) {
                 if (!read.IsCompletedSuccessfully()) {
                     Debug::LogError("GetAlbumsData TASK error");
-                    callback(false);
+                    callback(RecordRead::Unanswered);
                     return;
                 }
                 if (!read.Result().Exists()) {
-                    callback(false);
+                    callback(RecordRead::Absent);
                     return;
                 }
-                bool parsed = false;
                 try {
                     AlbumDataParser(read.Result(), *albums);
-                    parsed = true;
                 } catch (const std::exception& e) {
                     Debug::LogError(std::string("GetAlbumData: e: ") + e.what());
+                    callback(RecordRead::Absent);
+                    return;
                 }
-                callback(parsed);
+                callback(RecordRead::Found);
             });
 }
 

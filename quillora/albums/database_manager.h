@@ -30,6 +30,9 @@ class DatabaseManager {
   public:
     using AlbumList = std::vector<std::shared_ptr<AlbumData>>;
     using ListCallback = std::function<void(AlbumList)>;
+    // What a record read came to: the record, the service's word that there
+    // is no usable one, or no word at all (unreachable, or the read failed).
+    enum class RecordRead { Found, Absent, Unanswered };
 
     // A new key for a child of "albums", made by the client without a request;
     // nothing is written until the record is.
@@ -52,9 +55,10 @@ class DatabaseManager {
                                    std::function<void(bool written)> callback);
     static void RemoveAlbum(const std::shared_ptr<AlbumData>& album);
 
-    // Fills `albums` from its record; `callback(found)` is false when the
-    // record is missing, could not be read or is refused.
-    static void GetAlbumData(std::shared_ptr<AlbumData> albums, std::function<void(bool)> callback);
+    // Fills `albums` from its record. Absent: the record is missing or cannot
+    // be parsed, or the id is refused; Unanswered: no backend or a failed read.
+    static void GetAlbumData(std::shared_ptr<AlbumData> albums,
+                             std::function<void(RecordRead)> callback);
 
     // The user's linked albums that have a record, complete, in link order.
     // Calls back for every non-empty user id (an empty list on failures).

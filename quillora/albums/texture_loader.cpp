@@ -141,7 +141,9 @@ engine::Routine TextureLoader::LoadFile(QueueItem item) {
         RunFileCallback(item.failed);
         co_return;
     }
-    auto request = WebRequest::Get(item.url);
+    // The body streams to a file beside the page and takes its name whole once it is in.
+    const std::filesystem::path partial = std::filesystem::path(item.path).concat(".part");
+    auto request = WebRequest::Download(item.url, partial);
     request.Send();
     co_await engine::WaitUntil{[&request] { return request.IsDone(); }};
     if (request.Result() != WebRequestResult::Success) {
@@ -149,15 +151,20 @@ engine::Routine TextureLoader::LoadFile(QueueItem item) {
         RunFileCallback(item.failed);
         co_return;
     }
-    if (!FileExists(item.path)) {
-        if (auto failure = engine::WriteFileAtomically(item.path, request.Data())) {
+    request.Dispose();
+    std::error_code error;
+    if (FileExists(item.path)) {
+        std::filesystem::remove(partial, error);
+    } else {
+        std::filesystem::rename(partial, item.path, error);
+        if (error) {
             Debug::LogError("TextureLoader cannot save file " + item.path.string() + ": " +
-                            *failure);
+                            error.message());
+            std::filesystem::remove(partial, error);
             RunFileCallback(item.failed);
             co_return;
         }
     }
-    request.Dispose();
     RunFileCallback(item.callbackEmpty);
 }
 

@@ -53,6 +53,19 @@ void BookAnimationController::PlayShowAnimation() {
     _fadeInAnimator->FadeIn();
 }
 
+std::string BookAnimationController::RestingState() const {
+    const engine::Animator* animator = _animator.Lock();
+    return animator ? animator->RestingState() : std::string();
+}
+
+void BookAnimationController::RestAt(const std::string& state) {
+    engine::Animator* animator = _animator.Lock();
+    if (animator && !animator->Play(state)) {
+        engine::Debug::Log("BookAnimationController: no state " + state +
+                           ", the book opens at its start");
+    }
+}
+
 void BookAnimationController::PlayHideAnimation() {
     if (auto* model = _bookModel.Lock()) model->SetActive(false);
 }

@@ -24,6 +24,10 @@ class BookAnimationController : public engine::Behaviour {
     void Play(DraggedDirection direction);
     void PlayShowAnimation();
     void PlayHideAnimation();
+    // The state the book rests at or is turning to, and a jump to it without
+    // the turn: a book that takes another's place opens where that one was.
+    std::string RestingState() const;
+    void RestAt(const std::string& state);
 
   protected:
     void Awake() override;

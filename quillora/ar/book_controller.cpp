@@ -70,6 +70,12 @@ void BookController::SetActive(bool enable) {
     }
 }
 
+void BookController::OpenAtPageOf(const BookController& other) {
+    BookAnimationController* mine = _animController.Lock();
+    const BookAnimationController* theirs = other._animController.Lock();
+    if (mine && theirs) mine->RestAt(theirs->RestingState());
+}
+
 void BookController::UpdatePose(const ar::Pose& hitPose) {
     engine::Transform* root = GetTransform();
     root->SetPosition(hitPose.position);

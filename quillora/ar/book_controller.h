@@ -22,6 +22,8 @@ class BookController : public engine::Behaviour {
     bool IsVisible() const;
     void UpdateData(const std::shared_ptr<AlbumData>& album);
     void SetActive(bool enable);
+    // Turns to where `other` is, without turning through the pages between.
+    void OpenAtPageOf(const BookController& other);
     void UpdatePose(const ar::Pose& hitPose);
     void OnPlayAnimtion(DraggedDirection dir);
     void StopAllVideo();

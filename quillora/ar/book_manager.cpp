@@ -30,6 +30,7 @@ bool BookManager::IsVisible() const {
 }
 
 void BookManager::UpdateData(const std::shared_ptr<AlbumData>& album) {
+    _album = album;
     if (auto* book = ActiveBook()) book->UpdateData(album);
 }
 
@@ -40,6 +41,7 @@ void BookManager::SetActive(bool enable) {
 }
 
 void BookManager::UpdatePose(const ar::Pose& hitPose) {
+    _pose = hitPose;
     if (auto* book = ActiveBook()) book->UpdatePose(hitPose);
 }
 
@@ -62,17 +64,23 @@ engine::Routine BookManager::LoadAssetBundle(std::string url, std::uint32_t vers
                                     ? "LoadAssetBundle: uwr.isNetworkError || uwr.isHttpError"
                                     : "LoadAssetBundle: " + request.Error());
     } else if (auto bundle = request.Bundle()) {
+        bool instantiated = false;
         const auto* book = bundle->LoadAsset(engine::Settings::Current().customBookAsset);
         if (!book) {
             engine::Debug::Log("BookManager cant find any CustomBook in bundle");
         } else {
             try {
                 InstantiateCustomBook(*book);
+                instantiated = true;
             } catch (const std::exception&) {
                 engine::Debug::LogError("BookManager InstantiateCustomBook problem");
             }
         }
         bundle->Unload();
+        if (instantiated) {
+            co_await engine::NextFrame{};  // a book hides its model as it starts
+            if (auto* custom = _custombookController.Lock()) TakeDefaultBooksPlace(*custom);
+        }
     }
     if (callback) callback();
 }
@@ -90,10 +98,22 @@ void BookManager::InstantiateCustomBook(const engine::ObjectTemplate& book) {
     }
 }
 
+void BookManager::TakeDefaultBooksPlace(BookController& custom) {
+    if (_album) custom.UpdateData(_album);
+    auto* standing = _bookControllerDefault.Lock();
+    if (!standing || !standing->IsVisible() || !_pose) return;
+    custom.UpdatePose(*_pose);
+    custom.SetActive(true);
+    custom.OpenAtPageOf(*standing);
+    standing->SetActive(false);
+}
+
 void BookManager::UnLoadCustomBook() {
     engine::Destroy(_customBook.Lock());
     _customBook.Reset();
     _custombookController.Reset();
+    _album.reset();
+    _pose.reset();
 }
 
 }  // namespace quillora

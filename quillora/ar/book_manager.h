@@ -2,9 +2,14 @@
 // The AR scene's books: the default one, and a custom one from an album's
 // asset bundle that takes its place until the AR screen closes. Everything
 // but IsVisible goes to the book in use.
+//
+// A custom book may arrive after the AR screen opened: it is filled with the
+// album in use and, when the default book stands on the table, shown where
+// it stands while the default book goes; else the first placement shows it.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ar/pose.h"
@@ -43,11 +48,15 @@ class BookManager : public engine::Behaviour {
     engine::Routine LoadAssetBundle(std::string url, std::uint32_t version,
                                     std::function<void()> callback);
     void InstantiateCustomBook(const engine::ObjectTemplate& book);
+    void TakeDefaultBooksPlace(BookController& custom);
 
     static engine::WeakRef<BookManager> _instance;
     engine::WeakRef<BookController> _bookControllerDefault;
     engine::WeakRef<engine::Object> _customBook;
     engine::WeakRef<BookController> _custombookController;
+    // What the AR screen gave the books since it opened, for a late custom book.
+    std::shared_ptr<AlbumData> _album;
+    std::optional<ar::Pose> _pose;
 };
 
 }  // namespace quillora

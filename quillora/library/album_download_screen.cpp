@@ -3,9 +3,15 @@
 #include <fmt/format.h>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include "platform/engine/debug.h"
+#include "platform/engine/image_codec.h"
 #include "platform/engine/time.h"
+#include "platform/engine/video_probe.h"
 #include "quillora/albums/album_manager.h"
 #include "quillora/albums/texture_loader.h"
 #include "quillora/ar/book_controller.h"  // the book manager holds its books by weak reference
@@ -16,6 +22,27 @@ namespace quillora {
 
 using engine::Debug;
 
+namespace {
+
+// Why the file at `path` is not a page of `type`; nothing when it is. The
+// headers are enough: a body that is no picture or video fails them.
+std::optional<std::string> WrongKind(const std::filesystem::path& path, AlbumData::PageType type) {
+    std::string error;
+    if (type == AlbumData::PageType::Video) {
+        if (engine::ProbeVideo(path.string(), error)) return std::nullopt;
+        return error;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    int width = 0;
+    int height = 0;
+    if (engine::ReadImageSize(bytes, width, height, error)) return std::nullopt;
+    return error;
+}
+
+}  // namespace
+
 void AlbumDownloadScreen::SetProgress(int loadedFile) {
     if (auto* image = _loadingImage.Lock())
         image->SetValue(static_cast<float>(loadedFile) / static_cast<float>(kSteps));
@@ -25,8 +52,12 @@ engine::RoutineHandle AlbumDownloadScreen::LoadAlbumFiles(Action callback) {
     return StartCoroutine(Download(std::move(callback)));
 }
 
-void AlbumDownloadScreen::StartLoading(Action callback) {
+void AlbumDownloadScreen::StopLoading() {
     StopCoroutine(_run);
+}
+
+void AlbumDownloadScreen::StartLoading(Action callback) {
+    StopLoading();
     ShowDownloadFailed(false);
     _run = LoadAlbumFiles(std::move(callback));
 }
@@ -36,18 +67,22 @@ engine::Routine AlbumDownloadScreen::Download(Action callback) {
     SetProgress(0);
     _loadedFile = 0;
     auto album = AlbumManager::Instance() ? AlbumManager::Instance()->AlbumTemp() : nullptr;
+    if (auto* title = _textTitle.Lock(); title && album) title->SetText(album->CoverTitle());
+    if (auto* cover = _imageCover.Lock()) cover->GetObject()->SetActive(false);
     if (!album || !album->IsAlbumSupported()) {
         if (*MissingAlbumError()) Debug::LogError(MissingAlbumError());
     } else {
-        co_await FetchFile(album->CoverImageUrl(), album->CoverImagePath());
+        co_await FetchFile(album->CoverImageUrl(), album->CoverImagePath(),
+                           AlbumData::PageType::Image);
         if (_fetch == Fetch::Failed) {
             OnDownloadFailed();
             co_return;
         }
+        ShowCover(album->CoverImagePath());
         SetProgress(++_loadedFile);
         for (int n = 1; n <= 12; ++n) {
             if (auto page = album->GetPage(n)) {
-                co_await FetchFile(page->urlMedia, album->PagePath(n, page->type));
+                co_await FetchFile(page->urlMedia, album->PagePath(n, page->type), page->type);
                 if (_fetch == Fetch::Failed) {
                     OnDownloadFailed();
                     co_return;
@@ -71,7 +106,8 @@ engine::Routine AlbumDownloadScreen::Download(Action callback) {
     callback();
 }
 
-engine::Routine AlbumDownloadScreen::FetchFile(std::string url, std::filesystem::path path) {
+engine::Routine AlbumDownloadScreen::FetchFile(std::string url, std::filesystem::path path,
+                                               AlbumData::PageType type) {
     _fetch = Fetch::Done;
     std::error_code error;
     if (std::filesystem::exists(path, error)) co_return;
@@ -88,10 +124,28 @@ engine::Routine AlbumDownloadScreen::FetchFile(std::string url, std::filesystem:
                 if (auto* screen = self.Lock()) screen->_fetch = Fetch::Failed;
             });
         co_await engine::WaitUntil{[this] { return _fetch != Fetch::Pending; }};
-        if (_fetch == Fetch::Done) co_return;
+        if (_fetch == Fetch::Done) {
+            const auto wrong = WrongKind(path, type);
+            if (!wrong) co_return;
+            Debug::LogWarning(fmt::format("{} is not what its record names: {}",
+                                          path.filename().string(), *wrong));
+            std::filesystem::remove(path, error);
+            _fetch = Fetch::Failed;
+        }
         Debug::LogWarning(fmt::format("Download of {} failed (attempt {} of {})",
                                       path.filename().string(), attempt, kAttempts));
     }
+}
+
+void AlbumDownloadScreen::ShowCover(const std::filesystem::path& path) {
+    if (!_imageCover.Lock()) return;
+    TextureLoader::Instance()->LoadTextureFromLocal(
+        path, [cover = _imageCover](engine::Texture2D texture) {
+            auto* image = cover.Lock();
+            if (!image || texture.Width() == 0) return;
+            image->SetTexture(std::move(texture));
+            image->GetObject()->SetActive(true);
+        });
 }
 
 void AlbumDownloadScreen::RaiseReady(engine::Event<>& albumReady) {
@@ -113,7 +167,7 @@ void AlbumDownloadScreen::OnButtonTryAgain() {
 }
 
 void AlbumDownloadScreen::OnBackButton() {
-    StopCoroutine(_run);
+    StopLoading();
     auto* view = GetComponent<UIView>();
     if (!view) return;
     view->HideViewWithoutEvent([self = engine::WeakRef<AlbumDownloadScreen>(this)] {

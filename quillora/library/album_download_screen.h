@@ -1,12 +1,15 @@
 #pragma once
 // What the two download screens share: the routine that fetches an album's
 // missing files into its folder one at a time (cover, pages 1 to 12, then the
-// custom book) with progress in fourteen steps, and the not-supported panel.
+// custom book) with progress in fourteen steps, the book's title and cover as
+// soon as they are known, and the not-supported panel.
 //
-// A file that fails is asked for again after a growing pause; when it still
-// fails the run stops and the screen shows its download-failed state, from
-// which the user tries again or leaves. Files already in the folder are never
-// fetched again, so trying again resumes where the last run stopped.
+// A file is kept only when it reads as the kind its record names (a captive
+// portal's page saved as "3.jpg" is no photo). A file that fails, either way,
+// is asked for again after a growing pause; when it still fails the run stops
+// and the screen shows its download-failed state, from which the user tries
+// again or leaves. Files already in the folder are never fetched again, so
+// trying again resumes where the last run stopped.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,7 +18,10 @@
 #include "platform/engine/event.h"
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
+#include "platform/engine/ui/raw_image.h"
+#include "platform/engine/ui/text.h"
 #include "platform/engine/weak_ref.h"
+#include "quillora/albums/album_data.h"
 #include "quillora/ui/loading_icon_image.h"
 
 namespace quillora {
@@ -43,6 +49,10 @@ class AlbumDownloadScreen : public engine::Behaviour {
         _textDownloadFailed = text;
         _buttonTryAgain = tryAgain;
     }
+    void SetBookFace(engine::Text* title, engine::RawImage* cover) {
+        _textTitle = title;
+        _imageCover = cover;
+    }
 
   protected:
     // The ready step of both screens: `albumReady`, then the not-supported panel
@@ -50,6 +60,7 @@ class AlbumDownloadScreen : public engine::Behaviour {
     void RaiseReady(engine::Event<>& albumReady);
     // Starts a new run, ending one still going.
     void StartLoading(Action callback);
+    void StopLoading();
     void ShowDownloadFailed(bool show);
     // The screen's reaction to a run that stopped on a failed file.
     virtual void OnDownloadFailed() { ShowDownloadFailed(true); }
@@ -61,13 +72,17 @@ class AlbumDownloadScreen : public engine::Behaviour {
     engine::WeakRef<engine::Object> notSupported;
     engine::WeakRef<engine::Object> _textDownloadFailed;
     engine::WeakRef<engine::Object> _buttonTryAgain;
+    engine::WeakRef<engine::Text> _textTitle;
+    engine::WeakRef<engine::RawImage> _imageCover;
 
   private:
     enum class Fetch { Pending, Done, Failed };
 
     engine::Routine Download(Action callback);
-    // Fetches `url` into `path` unless it is there; false once every attempt failed.
-    engine::Routine FetchFile(std::string url, std::filesystem::path path);
+    // Fetches `url` into `path` unless it is there; Failed once every attempt failed.
+    engine::Routine FetchFile(std::string url, std::filesystem::path path,
+                              AlbumData::PageType type);
+    void ShowCover(const std::filesystem::path& path);
 
     int _loadedFile = 0;
     Fetch _fetch = Fetch::Done;

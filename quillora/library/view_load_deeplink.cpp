@@ -1,5 +1,6 @@
 #include "quillora/library/view_load_deeplink.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include "platform/engine/debug.h"
 #include "quillora/albums/album_manager.h"
 #include "quillora/albums/database_manager.h"
+#include "quillora/core/local_saver.h"
 #include "quillora/core/signed_in_state.h"
 #include "quillora/ui/ui_view.h"
 
@@ -38,22 +40,47 @@ void ViewLoadDeeplink::OnViewShowed() {
     auto* albums = AlbumManager::Instance();
     if (!albums) return;
     SetActive(_textOffline, false);
+    SetActive(_buttonBack, true);
     albums->GetAlbumTempDeeplink(_deeplinkAlbumId,
-                                 [self = engine::WeakRef<ViewLoadDeeplink>(this)](bool exists) {
-                                     if (auto* screen = self.Lock()) screen->OnAlbumAnswer(exists);
+                                 [self = engine::WeakRef<ViewLoadDeeplink>(this),
+                                  check = ++_check](DatabaseManager::RecordRead read) {
+                                     auto* screen = self.Lock();
+                                     if (screen && screen->_check == check)
+                                         screen->OnAlbumAnswer(read);
                                  });
 }
 
-void ViewLoadDeeplink::OnAlbumAnswer(bool albumExists) {
-    if (albumExists) {
+void ViewLoadDeeplink::OnAlbumAnswer(DatabaseManager::RecordRead read) {
+    using RecordRead = DatabaseManager::RecordRead;
+    if (read == RecordRead::Found) {
         KeepRecord();
-    } else if (UseKeptRecord()) {
+    } else if (read == RecordRead::Unanswered && UseKeptRecord()) {
         SetActive(_textOffline, true);
     } else {
+        if (read == RecordRead::Absent) ForgetKeptRecord();
         ShowNotAvailable(true);
         return;
     }
-    StartLoading([this] { RaiseReady(albumReady); });
+    StartLoading([this] {
+        RaiseReady(albumReady);
+        if (TakeOpenAfterSignIn()) OnButtonready();
+    });
+}
+
+bool ViewLoadDeeplink::TakeOpenAfterSignIn() {
+    const auto& album = AlbumManager::Instance() ? AlbumManager::Instance()->AlbumTemp() : nullptr;
+    // One that needs a newer app shows its panel instead.
+    if (_openAfterSignIn.empty() || _openAfterSignIn != _deeplinkAlbumId ||
+        !SignedInState::IsRecentLogin() || !album || !album->IsAlbumSupported()) {
+        return false;
+    }
+    _openAfterSignIn.clear();
+    return true;
+}
+
+void ViewLoadDeeplink::OpenAfterSignIn() {
+    _openAfterSignIn = _deeplinkAlbumId;
+    LocalSaver::SetString(LocalSaver::SaverVar::Deeplink, _deeplinkAlbumId);
 }
 
 void ViewLoadDeeplink::KeepRecord() const {
@@ -66,6 +93,14 @@ void ViewLoadDeeplink::KeepRecord() const {
             {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})) {
         Debug::LogWarning("The album's record is not kept for offline use: " + *failure);
     }
+}
+
+void ViewLoadDeeplink::ForgetKeptRecord() const {
+    const auto& album = AlbumManager::Instance() ? AlbumManager::Instance()->AlbumTemp() : nullptr;
+    if (!album) return;
+    std::error_code error;
+    std::filesystem::remove(KeptRecordPath(*album), error);
+    if (error) Debug::LogWarning("The kept record of a deleted album stays: " + error.message());
 }
 
 bool ViewLoadDeeplink::UseKeptRecord() {
@@ -110,6 +145,8 @@ void ViewLoadDeeplink::OnButtonready() {
 }
 
 void ViewLoadDeeplink::OnButtonNotAvailable() {
+    ++_check;
+    StopLoading();
     albumNotExistsBeforeAnimation.Invoke();
     auto* view = GetComponent<UIView>();
     if (!view) return;

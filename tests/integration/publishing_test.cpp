@@ -84,7 +84,9 @@ TEST_F(PublishingTest, RefusedUploadsLeaveNoRecordAndTryAgainPublishesTheWholeBo
     auto read = std::make_shared<AlbumData>();
     read->AddUser(album->Id(), AlbumData::UserType::Creator);
     std::optional<bool> found;
-    DatabaseManager::GetAlbumData(read, [&](bool f) { found = f; });
+    DatabaseManager::GetAlbumData(read, [&](DatabaseManager::RecordRead r) {
+        found = r == DatabaseManager::RecordRead::Found;
+    });
     ASSERT_TRUE(RunUntil([&] { return found.has_value(); }));
     ASSERT_EQ(found, true);
     EXPECT_EQ(read->deeplink, album->deeplink);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/engine/input/input_simulator.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/rect_transform.h"
@@ -54,6 +57,52 @@ TEST_F(MainSceneTest, AReceivedLinkOpensTheDownloadScreenAndAMissingAlbumLeavesI
     EXPECT_FLOAT_EQ(Control<engine::RectTransform>("LoadDeeplink/Progress/Fill")->Width(), 0.0f);
     Tap("LoadDeeplink/Back");
     EXPECT_EQ(ShownPanels(), Lines{"Menu"});
+}
+
+// A record written by a newer app asks for a version this build is not: the
+// screen says so over its ready button and its Back leaves the screen.
+TEST_F(MainSceneTest, AnAlbumThatNeedsANewerAppOffersOnlyTheWayBack) {
+    backend->SetTreeJson("albums/from_the_future",
+                         R"({"cover":{"title":"Later"},"deeplink":"d","min_app_version":"999.0"})");
+    LocalSaver::SetString(LocalSaver::SaverVar::Deeplink, "from_the_future");
+    StartSignedIn();
+    scene.RunFrames(kSettleFrames);
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "LoadDeeplink"}));
+    EXPECT_TRUE(FindControl("LoadDeeplink/NotSupported")->ActiveInHierarchy());
+    EXPECT_EQ(TextOf("LoadDeeplink/NotSupported/Text"),
+              "This book needs a newer version of the app");
+    Tap("LoadDeeplink/Ready");
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "LoadDeeplink"})) << "the panel covers the button";
+    Tap("LoadDeeplink/NotSupported/Back");
+    // Slid out without its hide event, as the screen's back button is defined.
+    EXPECT_NE(Control<engine::RectTransform>("LoadDeeplink")->AnchoredPosition().x, 0.0f);
+    EXPECT_FALSE(FindControl("LoadDeeplink/NotSupported")->ActiveSelf());
+}
+
+// Signed out, "Open the book" asks for an account; once it is made, the book
+// opens in AR without the link being opened again.
+TEST_F(MainSceneTest, ASignedOutPersonReachesTheSharedBookAfterSigningUp) {
+    backend->SetTreeJson("albums/shared_book", R"({"cover":{"title":"Lisbon"},"deeplink":"d"})");
+    std::filesystem::create_directories(AlbumData::AlbumDirectoryOf("shared_book"));
+    std::ofstream(AlbumData::AlbumDirectoryOf("shared_book") / "0.jpg") << "cover";
+    LocalSaver::SetString(LocalSaver::SaverVar::Deeplink, "shared_book");
+    Start();
+    scene.RunUntil([] { return FindControl("LoadDeeplink/Ready")->ActiveSelf(); }, 300);
+    Tap("LoadDeeplink/Ready");
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "CreateAccount"}));
+
+    Type("CreateAccount/Name", "Bo");
+    Type("CreateAccount/Email", "bo@example.test");
+    Type("CreateAccount/Password", "bo-secret-1");
+    Tap("CreateAccount/Terms");
+    Tap("CreateAccount/Create");
+    scene.RunUntil([] { return Control<UIView>("ARView")->IsViewActive(); }, 600);
+    scene.RunFrames(kSettleFrames);
+    EXPECT_EQ(ShownPanels(), (Lines{"Menu", "ARView"}));
+    auto temp = AlbumManager::Instance()->AlbumTemp();
+    ASSERT_NE(temp, nullptr);
+    EXPECT_EQ(temp->Id(), "shared_book");
+    EXPECT_EQ(temp->CoverTitle(), "Lisbon");
 }
 
 class TutorialTest : public MainSceneTest {

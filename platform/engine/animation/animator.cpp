@@ -23,6 +23,25 @@ const std::string& Animator::CurrentState() const {
     return _states.empty() ? none : _states[_current].name;
 }
 
+bool Animator::Play(const std::string& name) {
+    return Enter(name, Ticks{0});
+}
+
+const std::string& Animator::RestingState() const {
+    const std::string* state = &CurrentState();
+    // A cycle of timed states never rests; it is followed once round.
+    for (std::size_t steps = 0; steps < _states.size(); ++steps) {
+        const auto it = std::find_if(_states.begin(), _states.end(),
+                                     [&](const State& s) { return s.name == *state; });
+        if (it == _states.end() || it->duration <= 0.0f) break;
+        const auto timed = std::find_if(it->transitions.begin(), it->transitions.end(),
+                                        [](const Transition& t) { return t.trigger.empty(); });
+        if (timed == it->transitions.end()) break;
+        state = &timed->to;
+    }
+    return *state;
+}
+
 float Animator::NormalizedTime() const {
     if (_states.empty()) return 0.0f;
     const Ticks duration = Time::SecondsToTicks(_states[_current].duration);
@@ -61,13 +80,14 @@ bool Animator::TakeTransition() {
     return false;
 }
 
-void Animator::Enter(const std::string& name, Ticks elapsed) {
+bool Animator::Enter(const std::string& name, Ticks elapsed) {
     const auto it = std::find_if(_states.begin(), _states.end(),
                                  [&](const State& s) { return s.name == name; });
-    if (it == _states.end()) return;
+    if (it == _states.end()) return false;
     _elapsed = std::max(Ticks{0}, elapsed);
     _current = static_cast<std::size_t>(it - _states.begin());
     stateEntered.Invoke(it->name);
+    return true;
 }
 
 }  // namespace engine

@@ -37,7 +37,14 @@ class Animator : public Behaviour {
     void ResetTrigger(const std::string& name);
     bool GetTrigger(const std::string& name) const { return _triggers.contains(name); }
 
+    // Enters `name` at once, as a model shown where another one left off;
+    // false when there is no such state.
+    bool Play(const std::string& name);
+
     const std::string& CurrentState() const;
+    // Where the controller comes to rest: the current state if it rests there,
+    // else where its time-up transitions lead.
+    const std::string& RestingState() const;
     float NormalizedTime() const;
     // Raised with the name of each state entered.
     Event<const std::string&> stateEntered;
@@ -47,7 +54,7 @@ class Animator : public Behaviour {
     void Update() override;
 
   private:
-    void Enter(const std::string& name, Ticks elapsed);
+    bool Enter(const std::string& name, Ticks elapsed);
     bool TakeTransition();
 
     std::vector<State> _states;

@@ -209,21 +209,26 @@ TEST_F(DemoRunTest, TheCreatorsBookIsOpenedOnTheViewersPhoneThroughTheEmbeddedBa
                                            "shown Tutorial",
                                            "shown CreateAccount",
                                            "hidden Splash",
-                                           // Skipped; the viewer makes an account.
+                                           // Skipped; the viewer has no account yet.
                                            "hidden Tutorial",
-                                           "shown Menu",
-                                           "hidden Splash",
-                                           "hidden CreateAccount",
                                            // The link starts the app again and opens the
-                                           // download screen over the menu.
+                                           // download screen over the menu and the
+                                           // account panel.
                                            "shown Splash",
                                            "hidden Splash",
                                            "shown Menu",
+                                           "shown CreateAccount",
                                            "shown LoadDeeplink",
-                                           // The book in AR, then the preview of its
-                                           // recording.
+                                           // The book asks for an account; once it is
+                                           // made, the book comes again and opens in AR.
+                                           "hidden LoadDeeplink",
+                                           "hidden Splash",
+                                           "shown Menu",
+                                           "hidden CreateAccount",
+                                           "shown LoadDeeplink",
                                            "hidden LoadDeeplink",
                                            "shown ARView",
+                                           // Then the preview of its recording.
                                            "shown SaveShare",
                                        }))
         << printed.str();
@@ -338,12 +343,12 @@ TEST_F(DemoRunTest, TheCreatorsBookIsOpenedOnTheViewersPhoneThroughTheEmbeddedBa
         engine::PixelImage image;
         EXPECT_TRUE(engine::DecodeImage(png, image, error)) << picture << ": " << error;
     }
-    EXPECT_EQ(pictures, 67) << "the phones' 66 screenshots and the link's page";
+    EXPECT_EQ(pictures, 69) << "the phones' 68 screenshots and the link's page";
     EXPECT_NE(html.find("src=\"viewer/recording.mp4\""), std::string::npos);
     // The AR screen is landscape while it is in use.
     const Lines ar(viewer->steps[4].shots.begin(), viewer->steps[4].shots.end());
-    EXPECT_EQ(ar, (Lines{"shots/13-a-r-view.png", "shots/14-a-r-view-searching.png",
-                         "shots/15-a-r-view-placed.png"}));
+    EXPECT_EQ(ar, (Lines{"shots/15-a-r-view.png", "shots/16-a-r-view-searching.png",
+                         "shots/17-a-r-view-placed.png"}));
     for (const auto& shot : ar) {
         std::ifstream in(out / "viewer" / shot, std::ios::binary);
         std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in), {}};
@@ -352,9 +357,9 @@ TEST_F(DemoRunTest, TheCreatorsBookIsOpenedOnTheViewersPhoneThroughTheEmbeddedBa
         EXPECT_EQ(image.width, 1920) << shot;
         EXPECT_EQ(image.height, 1080) << shot;
     }
-    EXPECT_THAT(viewer->steps[3].shots,
+    EXPECT_THAT(viewer->steps[2].shots,
                 ::testing::IsSupersetOf(
-                    {"shots/11-load-deeplink-progress.png", "shots/12-load-deeplink-ready.png"}))
+                    {"shots/09-load-deeplink-progress.png", "shots/10-load-deeplink-ready.png"}))
         << "each step lists the screenshots taken during it";
 
     EXPECT_FALSE(fs::exists(out / "stale.txt"));

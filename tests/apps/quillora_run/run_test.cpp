@@ -165,6 +165,18 @@ std::vector<std::string> Environment(const std::vector<std::string>& extra = {},
 
 const std::string kLink = "https://quillora.app/album?albumid=shared_book";
 
+// Clicks `point` until the app shows `panel`: the book's button shows once its
+// files are in, and a click before lands on the bare panel.
+bool ClickUntilShown(XDisplay& x, unsigned long window, glm::vec2 point, Child& app,
+                     const std::string& panel) {
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::Patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        x.Click(window, static_cast<int>(point.x), static_cast<int>(point.y));
+        if (app.WaitForLine("shown   " + panel, 200)) return true;
+    }
+    return false;
+}
+
 TEST(RunCommandTest, HeadlessAppTakesOurLinksAndRefusesOthers) {
     testing_support::TempDir data;
     const std::string folder = data.Path().string();
@@ -271,6 +283,14 @@ TEST(RunCommandTest, WindowOnAVirtualDisplayTakesAClick) {
     EXPECT_EQ(height, panel.height);
     x.Click(window, static_cast<int>(demoButton.x), static_cast<int>(demoButton.y));
     EXPECT_TRUE(app.WaitForLine("hidden  Tutorial")) << app.Output();
+    // The app's own backend holds the demo book from its first start, so the
+    // tutorial's button leads to the book in AR.
+    EXPECT_NE(app.Output().find("Demo album: seeded albums/demo_album2"), std::string::npos)
+        << app.Output();
+    ASSERT_TRUE(app.WaitForLine("shown   LoadDeeplink")) << app.Output();
+    EXPECT_TRUE(
+        ClickUntilShown(x, window, ControlOnPanel("LoadDeeplink/Ready", panel), app, "ARView"))
+        << app.Output();
     EXPECT_EQ(app.Stop(), 0) << app.Output();
 }
 
@@ -326,14 +346,7 @@ TEST(RunCommandTest, KeysInTheARScreenCarryTheDeviceAndItsCamera) {
     ASSERT_TRUE(x.IsOpen());
     const unsigned long window = x.FindWindow("Quillora");
     ASSERT_NE(window, 0u);
-    // The book's button shows once its files are in; a tap before lands on the bare panel.
-    bool opened = false;
-    const auto deadline = std::chrono::steady_clock::now() + testing_support::Patience;
-    while (!opened && std::chrono::steady_clock::now() < deadline) {
-        x.Click(window, static_cast<int>(ready.x), static_cast<int>(ready.y));
-        opened = app.WaitForLine("shown   ARView", 200).has_value();
-    }
-    ASSERT_TRUE(opened) << app.Output();
+    ASSERT_TRUE(ClickUntilShown(x, window, ready, app, "ARView")) << app.Output();
 
     x.Key(window, "w", true);
     const auto from = app.WaitForLine("Device: moving from");

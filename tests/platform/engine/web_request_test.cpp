@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/file_address.h"
 #include "platform/engine/main_thread_queue.h"
+#include "platform/engine/settings.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/web_test_support.h"
 
@@ -155,6 +158,50 @@ TEST_F(WebRequestTest, FailuresReportTheirKindResponseCodeAndText) {
         EXPECT_EQ(request.ResponseCode(), c.responseCode);
         EXPECT_THAT(request.Error(), c.error);
     }
+}
+
+TEST_F(WebRequestTest, ADownloadStreamsToItsFileAndAFailedOneLeavesNone) {
+    const auto saved = _temp.Path() / "hello.txt";
+    auto request = WebRequest::Download(_server.Url("/hello"), saved);
+    request.Send();
+    ASSERT_TRUE(WaitUntilDone(request));
+    EXPECT_EQ(request.Result(), WebRequestResult::Success);
+    EXPECT_TRUE(request.Data().empty()) << "the body is not kept in memory";
+    EXPECT_EQ(request.DownloadedBytes(), 5u);
+    std::ifstream in(saved, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "hello");
+
+    const auto missing = _temp.Path() / "missing.txt";
+    auto failed = WebRequest::Download(_server.Url("/missing"), missing);
+    failed.Send();
+    ASSERT_TRUE(WaitUntilDone(failed));
+    EXPECT_EQ(failed.Result(), WebRequestResult::ProtocolError);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// A body past the limit fails, whether its size was announced (the rest is
+// not waited for) or it just keeps coming; nothing of it stays on disk.
+TEST_F(WebRequestTest, ABodyPastTheLimitFails) {
+    const Settings before = Settings::Current();
+    Settings limited = before;
+    limited.webBodyBytes = 1000;
+    Settings::Set(limited);
+    for (const char* path : {"/halves", "/endless"}) {
+        SCOPED_TRACE(path);
+        const auto file = _temp.Path() / "body.bin";
+        auto request = WebRequest::Download(_server.Url(path), file);
+        request.Send();
+        ASSERT_TRUE(WaitUntilDone(request));
+        EXPECT_EQ(request.Result(), WebRequestResult::ConnectionError);
+        EXPECT_EQ(request.Error(), "The response is larger than the limit of 1000 bytes");
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    auto inMemory = WebRequest::Get(_server.Url("/endless"));
+    inMemory.Send();
+    const bool done = WaitUntilDone(inMemory);
+    Settings::Set(before);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(inMemory.Error(), "The response is larger than the limit of 1000 bytes");
 }
 
 TEST_F(WebRequestTest, FileAddressesReadTheDecodedAbsolutePath) {

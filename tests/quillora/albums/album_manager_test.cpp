@@ -192,14 +192,18 @@ TEST_F(AlbumManagerTest, SharedAlbumIsFetchedIntoAFreshViewerAlbum) {
     backend->SetTreeJson("albums/-Nfound", R"({"cover":{"title":"Found"},"deeplink":"d"})");
     manager->MoveAlbumToTempWithoutDeleting(ViewedAlbum("-Nold"));
     std::vector<std::optional<bool>> found(2);
-    manager->GetAlbumTempDeeplink("-Nfound", [&](bool f) { found[0] = f; });
+    manager->GetAlbumTempDeeplink("-Nfound", [&](DatabaseManager::RecordRead r) {
+        found[0] = r == DatabaseManager::RecordRead::Found;
+    });
     const auto fetched = manager->AlbumTemp();
     scene.RunUntil([&] { return found[0].has_value(); }, 10);
     EXPECT_EQ(found[0], true);
     EXPECT_EQ(fetched->CoverTitle(), "Found");
     EXPECT_EQ(fetched->UserTypeStr(), "viewer");
 
-    manager->GetAlbumTempDeeplink("-Nmissing", [&](bool f) { found[1] = f; });
+    manager->GetAlbumTempDeeplink("-Nmissing", [&](DatabaseManager::RecordRead r) {
+        found[1] = r == DatabaseManager::RecordRead::Found;
+    });
     scene.RunUntil([&] { return found[1].has_value(); }, 10);
     EXPECT_EQ(found[1], false);
     ASSERT_NE(manager->AlbumTemp(), nullptr);
@@ -212,7 +216,9 @@ TEST_F(AlbumManagerTest, SharedAlbumIsFetchedIntoAFreshViewerAlbum) {
 TEST_F(AlbumManagerTest, UnsafeSharedIdIsRefusedBeforeAnyFolderOrRequest) {
     manager->MoveAlbumToTempWithoutDeleting(ViewedAlbum("-Nold"));
     std::optional<bool> found;
-    manager->GetAlbumTempDeeplink("../../etc", [&](bool f) { found = f; });
+    manager->GetAlbumTempDeeplink("../../etc", [&](DatabaseManager::RecordRead r) {
+        found = r == DatabaseManager::RecordRead::Found;
+    });
     EXPECT_EQ(found, false);
     EXPECT_EQ(manager->AlbumTemp(), nullptr) << "no screen goes on with the previous album";
     EXPECT_TRUE(backend->Requests().empty());

@@ -168,7 +168,9 @@ TEST_F(DatabaseManagerTest, TwelvePagesWrittenAndReadBackAreTheSameAlbum) {
 
     auto read = ViewedAlbum("-Nalbum");
     std::optional<bool> found;
-    DatabaseManager::GetAlbumData(read, [&](bool f) { found = f; });
+    DatabaseManager::GetAlbumData(read, [&](DatabaseManager::RecordRead r) {
+        found = r == DatabaseManager::RecordRead::Found;
+    });
     scene.RunUntil([&] { return found.has_value(); }, 10);
 
     EXPECT_EQ(found, true);
@@ -254,7 +256,9 @@ TEST_F(DatabaseManagerTest, UnsafeIdsNeverReachARequest) {
     std::optional<bool> found;
     DatabaseManager::AddAlbumToUser("u1", "a1/../../users/u2", "creator");
     DatabaseManager::AddAlbumToUser("u1/linked_albums", "a1", "creator");
-    DatabaseManager::GetAlbumData(CreatedAlbum(".."), [&](bool f) { found = f; });
+    DatabaseManager::GetAlbumData(CreatedAlbum(".."), [&](DatabaseManager::RecordRead r) {
+        found = r == DatabaseManager::RecordRead::Found;
+    });
     DatabaseManager::RemoveAlbum(CreatedAlbum("a\\b"));
     std::optional<bool> written;
     DatabaseManager::AddAlbumToDatabase(CreatedAlbum("a.b"), [&](bool ok) { written = ok; });
@@ -289,8 +293,10 @@ TEST(DatabaseManagerWithoutBackendTest, EveryOperationLogsAndGivesItsFailureAnsw
     DatabaseManager::AddAlbumToDatabase(CreatedAlbum("a1"), [&](bool written) {
         answers.push_back(written ? "written" : "not written");
     });
-    DatabaseManager::GetAlbumData(
-        CreatedAlbum("a1"), [&](bool found) { answers.push_back(found ? "found" : "not found"); });
+    DatabaseManager::GetAlbumData(CreatedAlbum("a1"), [&](DatabaseManager::RecordRead read) {
+        answers.push_back(read == DatabaseManager::RecordRead::Unanswered ? "unanswered"
+                                                                          : "answered");
+    });
     DatabaseManager::GetAllUserAlbums("u1", [&](const AlbumList& albums) {
         answers.push_back(std::to_string(albums.size()) + " listed");
     });
@@ -298,7 +304,7 @@ TEST(DatabaseManagerWithoutBackendTest, EveryOperationLogsAndGivesItsFailureAnsw
     SignedInState::SetSignedOut();
 
     EXPECT_EQ(answers,
-              (std::vector<std::string>{"not written", "not found", "0 listed", "filled"}));
+              (std::vector<std::string>{"not written", "unanswered", "0 listed", "filled"}));
     EXPECT_TRUE(list->empty());
     EXPECT_EQ(scene.Log().Lines(), (std::vector<std::string>{
                                        "CreatAlbumId: The backend is not set up.",
@@ -421,14 +427,20 @@ TEST_F(DatabaseManagerTest, FailedOrCancelledReadsStillEndTheListingEmpty) {
     }
 }
 
-TEST_F(DatabaseManagerTest, AlbumWithoutReadableRecordIsNotFoundAndKeepsItsFields) {
+TEST_F(DatabaseManagerTest,
+       AlbumWithoutReadableRecordSaysWhetherTheServiceAnsweredAndKeepsItsFields) {
     const struct {
         std::optional<Answer> answer;  // none: the node does not exist
+        DatabaseManager::RecordRead read;
         std::vector<LogEntry> log;
     } cases[] = {
-        {std::nullopt, {}},
-        {Answer::Fail(401, "Permission denied"), {Error("GetAlbumsData TASK error")}},
-        {Answer::Cancel(), {Error("GetAlbumsData TASK error")}},
+        {std::nullopt, DatabaseManager::RecordRead::Absent, {}},
+        {Answer::Fail(401, "Permission denied"),
+         DatabaseManager::RecordRead::Unanswered,
+         {Error("GetAlbumsData TASK error")}},
+        {Answer::Cancel(),
+         DatabaseManager::RecordRead::Unanswered,
+         {Error("GetAlbumsData TASK error")}},
     };
     for (const auto& c : cases) {
         testing_support::ScriptedBackend fresh;
@@ -438,12 +450,12 @@ TEST_F(DatabaseManagerTest, AlbumWithoutReadableRecordIsNotFoundAndKeepsItsField
         auto album = ViewedAlbum("-Nmissing");
         album->MakeCover("Kept", CoverColor::Black).AddCreationData("01/02/2026");
         album->deeplink = "kept";
-        std::optional<bool> found;
+        std::optional<DatabaseManager::RecordRead> found;
         scene.Log().Clear();
-        DatabaseManager::GetAlbumData(album, [&](bool f) { found = f; });
+        DatabaseManager::GetAlbumData(album, [&](DatabaseManager::RecordRead r) { found = r; });
         scene.RunUntil([&] { return found.has_value(); }, 10);
 
-        EXPECT_EQ(found, false);
+        EXPECT_EQ(found, c.read);
         EXPECT_EQ(scene.Log().Entries(), c.log);
         EXPECT_EQ(album->CoverTitle(), "Kept");
         EXPECT_EQ(album->deeplink, "kept");

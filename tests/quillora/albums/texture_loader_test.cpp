@@ -206,14 +206,13 @@ TEST_F(TextureLoaderTest, AFailedItemIsLoggedWithoutCallbackAndTheNextItemRuns) 
     EXPECT_EQ(calls, (std::vector<std::string>{"unsaved", "good"}));
     EXPECT_THAT(
         _scene.Log().Lines(),
-        ElementsAre(
-            "Cannot read file " + missing.string() + ": No such file or directory",
-            "Cannot decode texture: not a JPEG or PNG image", "HTTP/1.1 404 Not Found",
-            HasSubstr("127.0.0.1 port " + std::to_string(refusing.Port())),
-            "TextureLoader refuses an address that is neither http nor https",
-            "TextureLoader cannot save file " + noFolder.string() + ": No such file or directory",
-            "TextureLoader cannot save texture to file " + noFolder.string() +
-                ": No such file or directory"));
+        ElementsAre("Cannot read file " + missing.string() + ": No such file or directory",
+                    "Cannot decode texture: not a JPEG or PNG image", "HTTP/1.1 404 Not Found",
+                    HasSubstr("127.0.0.1 port " + std::to_string(refusing.Port())),
+                    "TextureLoader refuses an address that is neither http nor https",
+                    "Cannot write file " + noFolder.string() + ".part",
+                    "TextureLoader cannot save texture to file " + noFolder.string() +
+                        ": No such file or directory"));
     for (const auto& entry : _scene.Log().Entries())
         EXPECT_EQ(entry.level, engine::LogLevel::Error);
     EXPECT_FALSE(std::filesystem::exists(_album->PagePath(4, AlbumData::PageType::Image)));

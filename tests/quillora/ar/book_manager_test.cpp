@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/animation/animator.h"
 #include "platform/engine/bundles/asset_bundle_request.h"
+#include "quillora/ar/dragged_direction.h"
 #include "tests/quillora/ar/book_fixture.h"
 #include "tests/support/book_bundle.h"
 #include "tests/support/web_test_support.h"
@@ -77,6 +79,57 @@ TEST_F(BookManagerTest, ACustomBookTakesOverUntilUnloaded) {
     manager->SetActive(true);
     EXPECT_TRUE(scene.Log().Contains("BookManager.SetActive: default book"));
     EXPECT_TRUE(manager->IsVisible());
+}
+
+// A custom book that arrives after the AR screen opened takes the default
+// book's place: filled with the album, shown where the default book stands,
+// or at the first placement when none stands yet.
+TEST_F(BookManagerTest, ALateCustomBookIsFilledAndTakesTheDefaultBooksPlace) {
+    nlohmann::json model = BookModel();
+    model["nodes"][1]["extras"]["components"][0]["states"] = {
+        {{"name", "Closed"}, {"transitions", {{{"to", "Turn"}, {"trigger", "+"}}}}},
+        {{"name", "Turn"}, {"duration", 0.5}, {"transitions", {{{"to", "Open"}}}}},
+        {{"name", "Open"}}};
+    const auto url =
+        Serve("book.bundle", {{"manifest.json", Manifest(kBookAsset)}, {"model.glb", Glb(model)}});
+    const auto album = testing::MakeAlbum();
+    const ar::Pose table{{0.5f, 0.0f, -1.0f}};
+    for (const bool placedBefore : {true, false}) {
+        SCOPED_TRACE(placedBefore ? "placed before it came" : "placed after it came");
+        manager->UpdateData(album);
+        if (placedBefore) {
+            manager->UpdatePose(table);
+            manager->SetActive(true);
+            scene.RunFrames(1);
+            manager->OnPlayAnimtion(DraggedDirection::Left);  // the reader turns a page
+            scene.RunFrames(2);
+            ASSERT_EQ(book.animator->CurrentState(), "Turn");
+        }
+        Load(url);
+        scene.RunFrames(1);
+        auto* custom = manager->GetObject()->FindChild("CustomBookMain");
+        ASSERT_NE(custom, nullptr);
+        auto* controller = custom->GetComponent<BookController>();
+        if (!placedBefore) {
+            EXPECT_FALSE(controller->IsVisible());
+            manager->UpdatePose(table);
+            manager->SetActive(true);
+        }
+        auto* picture = custom->FindChild("Model/Page1/Picture")->GetComponent<engine::RawImage>();
+        // Page 1 of the album is one pixel wide; a placeholder shows until it is in.
+        testing_support::RunDecodedUntil(
+            scene, [&] { return picture->Texture().Width() == 1; }, 300);
+        EXPECT_TRUE(controller->IsVisible());
+        EXPECT_FALSE(book.controller->IsVisible()) << "the default book went";
+        EXPECT_EQ(custom->GetTransform()->Position(), table.position);
+        // It opens where the reader had turned to, or at its start when newly placed.
+        EXPECT_EQ(custom->FindChild("Model")->GetComponent<engine::Animator>()->CurrentState(),
+                  placedBefore ? "Open" : "Closed");
+
+        manager->UnLoadCustomBook();  // as the AR screen closes
+        manager->SetActive(false);
+        scene.RunFrames(60);
+    }
 }
 
 TEST_F(BookManagerTest, TheSameAddressAndVersionComeFromTheCache) {
