@@ -98,10 +98,6 @@ engine::Object* ThumbnailCell(engine::Object* parent) {
     engine::RectTransform::Ensure(cell);
     auto* preview = cell->AddComponent<engine::RawImage>();
     auto* toggle = cell->AddComponent<engine::Toggle>();
-    // The frame shown while the item is ticked.
-    auto* frame = Stretched(cell, "Selected")->AddComponent<engine::Image>();
-    frame->SetColor({kBrandBlue.r, kBrandBlue.g, kBrandBlue.b, 0.35f});
-    frame->SetRaycastTarget(false);
     auto* tick = Placed(cell, "Checkmark", {12.0f, 64.0f, 64.0f});
     auto* tickRect = engine::RectTransform::Ensure(tick);
     tickRect->SetAnchorMin({1.0f, 1.0f});
@@ -112,6 +108,11 @@ engine::Object* ThumbnailCell(engine::Object* parent) {
     tickImage->SetColor(kBrandBlue);
     tickImage->SetRaycastTarget(false);
     toggle->SetGraphic(tickImage);
+    auto* number = Stretched(tick, "Number")->AddComponent<engine::Text>();
+    number->SetFontSize(40);
+    number->SetColor(engine::Color::White());
+    number->SetAlignment(engine::TextAnchor::MiddleCenter);
+    number->SetRaycastTarget(false);
     auto* durationObject = Stretched(cell, "Duration");
     engine::RectTransform::Ensure(durationObject)->SetOffsetMax({-16.0f, -260.0f});
     auto* duration = durationObject->AddComponent<engine::Text>();
@@ -119,7 +120,7 @@ engine::Object* ThumbnailCell(engine::Object* parent) {
     duration->SetColor(engine::Color::White());
     duration->SetAlignment(engine::TextAnchor::LowerRight);
     duration->SetRaycastTarget(false);
-    cell->AddComponent<UIThumbnail>()->SetParts(preview, toggle, duration, frame);
+    cell->AddComponent<UIThumbnail>()->SetParts(preview, toggle, duration, number);
     return cell;
 }
 

@@ -241,13 +241,30 @@ void ExpectShared(StepRunner& steps, std::size_t sharesBefore, const std::string
     steps.Say("the share sheet offers the invitation and the link");
 }
 
-// The page files made, then cover and pages uploaded, the link and the record.
-std::string Publish(StepRunner& steps, PanelShots& shots) {
+// The page files made; the storage refuses the cover's three attempts and the
+// completion screen says the book could not be published.
+void FailToPublish(StepRunner& steps, PanelShots& shots) {
     steps.Tap("CoverDesign/Preview", 0.0f);
     const int made = FollowBar(
         steps, "pages made", "Preview/Progress", kPages, [] { return PanelShown("Complete"); },
         [](int) {});
     steps.Check(made == kPages, fmt::format("the pages bar ended at {}/{}", made, kPages));
+    steps.WaitFor("the could-not-publish state",
+                  [] { return scenes::FindControl("Complete/TryAgain")->ActiveInHierarchy(); });
+    steps.Check(!scenes::FindControl("Complete/AllDone")->ActiveInHierarchy(),
+                "All done shows beside the failure");
+    steps.Say(
+        fmt::format("the storage refused every attempt: \"{}\"", steps.TextOf("Complete/Failed")));
+    shots.Take("Complete/CouldNotPublish");
+}
+
+// Try again once the storage takes files: cover and pages uploaded, the link
+// and the record.
+std::string Publish(StepRunner& steps, PanelShots& shots,
+                    const std::function<void()>& releaseUploads) {
+    releaseUploads();
+    steps.Say("the storage takes uploads again");
+    steps.Tap("Complete/TryAgain", 0.0f);
     constexpr int kFiles = kPages + 1;
     // The bar shows while the files go and the record is written, then "AllDone" instead.
     bool uploading = false;
@@ -310,14 +327,17 @@ void ShareFromLibrary(StepRunner& steps, PanelShots& shots, const std::string& l
 
 }  // namespace
 
-std::string WalkThroughCreator(StepRunner& steps, PanelShots& shots) {
+std::string WalkThroughCreator(StepRunner& steps, PanelShots& shots,
+                               const std::function<void()>& releaseUploads) {
     std::string link;
     steps.Step("Making a book: the gallery's albums", [&] { OpenGallery(steps, shots); });
     steps.Step("Twelve memories from two albums", [&] { PickMemories(steps, shots); });
     steps.Step("The page review: pages 2 and 11 swapped", [&] { SwapPages(steps, shots); });
     steps.Step("The cover: a title, black, a cover photo", [&] { DesignCover(steps, shots); });
-    steps.Step("The book made and uploaded with progress; its short link shared",
-               [&] { link = Publish(steps, shots); });
+    steps.Step("The book made; the storage refuses its uploads: could not publish",
+               [&] { FailToPublish(steps, shots); });
+    steps.Step("Try again once the storage is back: uploaded with progress, its link shared",
+               [&] { link = Publish(steps, shots, releaseUploads); });
     steps.Step("The library: the new book shared again from its tile",
                [&] { ShareFromLibrary(steps, shots, link); });
     return steps.AllPassed() ? link : "";

@@ -14,6 +14,7 @@
 #include "apps/quillora/link_page_shot.h"
 #include "apps/quillora/media_summary.h"
 #include "apps/quillora/transcript.h"
+#include "apps/quillora/upload_gate.h"
 #include "platform/backend/rest/endpoints.h"
 #include "platform/engine/settings.h"
 
@@ -255,8 +256,12 @@ int RunDemo(const DemoOptions& options, std::ostream& console) {
                 if (!options.galleryFolder.empty()) {
                     phone.gallery = fs::absolute(options.galleryFolder);
                 }
+                // The creator's storage refuses uploads until its walk releases them.
+                const UploadGate gate(service.BaseUrl(), phone.folder / kUploadsReleasedName);
+                phone.storageUrl = gate.BaseUrl();
                 auto creator = RunPhone(options, phone, environment, out, report);
                 phone.gallery.clear();
+                phone.storageUrl.clear();
                 if (creator) {
                     report.link = creator->link;
                     report.devices.push_back(*creator);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "apps/quillora/creator_walkthrough.h"
@@ -124,6 +125,7 @@ std::vector<std::string> DeviceArguments(const DeviceOptions& options) {
         "--role",    RoleName(options.role), "--out", options.folder.string(),
         "--backend", options.backendUrl,     "--fps", std::to_string(options.framesPerSecond)};
     if (!options.link.empty()) args.insert(args.end(), {"--link", options.link});
+    if (!options.storageUrl.empty()) args.insert(args.end(), {"--storage", options.storageUrl});
     if (!options.gallery.empty()) args.insert(args.end(), {"--gallery", options.gallery.string()});
     if (options.settingsFile)
         args.insert(args.end(), {"--settings", options.settingsFile->string()});
@@ -145,7 +147,7 @@ std::optional<std::string> ParseDeviceOptions(const std::vector<std::string>& ar
             continue;
         }
         if (arg != "--role" && arg != "--out" && arg != "--backend" && arg != "--link" &&
-            arg != "--gallery" && arg != "--fps" && arg != "--settings") {
+            arg != "--gallery" && arg != "--fps" && arg != "--settings" && arg != "--storage") {
             return "unknown option " + arg;
         }
         if (i + 1 == args.size()) return arg + " needs a value";
@@ -160,6 +162,8 @@ std::optional<std::string> ParseDeviceOptions(const std::vector<std::string>& ar
             options.backendUrl = value;
         } else if (arg == "--link") {
             options.link = value;
+        } else if (arg == "--storage") {
+            options.storageUrl = value;
         } else if (arg == "--gallery") {
             options.gallery = value;
         } else if (arg == "--settings") {
@@ -194,6 +198,7 @@ int RunDemoDevice(const DeviceOptions& options, std::unique_ptr<engine::Clock> c
     const char* apiKey = std::getenv(kDemoApiKeyVariable);
     settings =
         EmbeddedBackend::PointedAt(std::move(settings), options.backendUrl, apiKey ? apiKey : "");
+    if (!options.storageUrl.empty()) settings.backend.storageUrl = options.storageUrl;
     // Nothing this process starts needs it.
     unsetenv(kDemoApiKeyVariable);
     const fs::path folder = fs::absolute(options.folder);
@@ -265,7 +270,9 @@ int RunDemoDevice(const DeviceOptions& options, std::unique_ptr<engine::Clock> c
         if (options.role == DeviceRole::Creator) {
             const DemoUser user{"Rosa", "rosa@example.test", RandomSecret()};
             WalkThroughStartup(steps, journal, shots, user, options.demoAlbumOnBackend);
-            record.link = WalkThroughCreator(steps, shots);
+            record.link = WalkThroughCreator(steps, shots, [folder] {
+                std::ofstream(folder / kUploadsReleasedName) << "released\n";
+            });
         } else {
             FirstStartOfViewer(steps, journal);
             WalkThroughViewer(steps, journal, shots, options.link,

@@ -27,6 +27,9 @@ struct DeviceOptions {
     DeviceRole role = DeviceRole::Creator;
     std::filesystem::path folder;
     std::string backendUrl;
+    // For the creator: the storage in front of the backend, which refuses
+    // uploads until the phone's folder holds kUploadsReleasedName; empty: the backend's.
+    std::string storageUrl;
     std::string link;  // for the viewer: what the creator shared
     // For the creator: its gallery, used in place; empty for a copy of the sample one.
     std::filesystem::path gallery;
@@ -41,6 +44,8 @@ struct DeviceOptions {
 // read it, rather than on the command line.
 inline constexpr const char* kDemoApiKeyVariable = "QUILLORA_DEMO_API_KEY";
 inline constexpr const char* kDeviceRecordName = "record.json";
+// Made in the creator's folder when its walk releases the refused uploads.
+inline constexpr const char* kUploadsReleasedName = "uploads-released";
 
 const char* RoleName(DeviceRole role);
 

@@ -2,6 +2,7 @@
 // profile shows as the phone's photo library, one album per folder.
 //
 //   sample_gallery_maker --out DIR
+//   sample_gallery_maker --odd-photos DIR   (the phone gallery's odd photos)
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "apps/sample_gallery_maker/odd_photos.h"
 #include "apps/sample_gallery_maker/photo_art.h"
 #include "apps/sample_gallery_maker/video_art.h"
 
@@ -63,8 +65,17 @@ std::string Write(const fs::path& file, const Item& item) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::string(argv[1]) != "--out") {
-        std::fprintf(stderr, "usage: sample_gallery_maker --out DIR\n");
+    const std::string mode = argc == 3 ? argv[1] : "";
+    if (mode == "--odd-photos") {
+        std::error_code error;
+        fs::create_directories(argv[2], error);
+        const std::string failure = quillora::sample_gallery::WriteOddPhotos(argv[2]);
+        if (failure.empty()) return 0;
+        std::fprintf(stderr, "sample_gallery_maker: %s\n", failure.c_str());
+        return 1;
+    }
+    if (mode != "--out") {
+        std::fprintf(stderr, "usage: sample_gallery_maker --out DIR | --odd-photos DIR\n");
         return 2;
     }
     av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics would fill the build log

@@ -22,31 +22,6 @@ Rgb HueColour(int hue) {
             0.5 + 0.5 * std::cos(a + 2.094)};
 }
 
-// The upright picture.
-engine::PixelImage Draw(int width, int height, int hue) {
-    engine::PixelImage image{width, height,
-                             std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
-    const Rgb sun = HueColour(hue);
-    const double sunX = width * (0.25 + 0.5 * (hue % 90) / 90.0), sunY = height * 0.35;
-    const double sunR = std::min(width, height) * 0.12;
-    const int bar = std::max(4, height / 16);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const double v = static_cast<double>(y) / height;
-            Rgb c = v < 0.6 ? Rgb{0.35 + 0.4 * v, 0.55 + 0.3 * v, 0.95}
-                            : Rgb{0.25, 0.5 - 0.3 * (v - 0.6), 0.2};
-            if (std::hypot(x - sunX, y - sunY) < sunR) c = sun;
-            if (y < bar) c = {1, 0.95, 0.3};
-            std::uint8_t* p = &image.pixels[(std::size_t(y) * width + x) * 4];
-            p[0] = static_cast<std::uint8_t>(c.r * 255);
-            p[1] = static_cast<std::uint8_t>(c.g * 255);
-            p[2] = static_cast<std::uint8_t>(c.b * 255);
-            p[3] = 255;
-        }
-    }
-    return image;
-}
-
 // The pixels as a camera stores them when it tags them with `orientation`.
 engine::PixelImage Store(const engine::PixelImage& upright, int orientation) {
     if (orientation == 1) return upright;
@@ -89,10 +64,35 @@ std::vector<std::uint8_t> ExifSegment(int orientation) {
 
 }  // namespace
 
+engine::PixelImage DrawUpright(const PhotoSpec& shape) {
+    const int width = shape.width, height = shape.height, hue = shape.hue;
+    engine::PixelImage image{width, height,
+                             std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+    const Rgb sun = HueColour(hue);
+    const double sunX = width * (0.25 + 0.5 * (hue % 90) / 90.0), sunY = height * 0.35;
+    const double sunR = std::min(width, height) * 0.12;
+    const int bar = std::max(4, height / 16);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double v = static_cast<double>(y) / height;
+            Rgb c = v < 0.6 ? Rgb{0.35 + 0.4 * v, 0.55 + 0.3 * v, 0.95}
+                            : Rgb{0.25, 0.5 - 0.3 * (v - 0.6), 0.2};
+            if (std::hypot(x - sunX, y - sunY) < sunR) c = sun;
+            if (y < bar) c = {1, 0.95, 0.3};
+            std::uint8_t* p = &image.pixels[(std::size_t(y) * width + x) * 4];
+            p[0] = static_cast<std::uint8_t>(c.r * 255);
+            p[1] = static_cast<std::uint8_t>(c.g * 255);
+            p[2] = static_cast<std::uint8_t>(c.b * 255);
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
 std::string WriteJpegPhoto(const std::filesystem::path& file, const PhotoSpec& shape) {
     std::string error;
-    std::vector<std::uint8_t> jpeg = engine::EncodeJpeg(
-        Store(Draw(shape.width, shape.height, shape.hue), shape.orientation), 90, error);
+    std::vector<std::uint8_t> jpeg =
+        engine::EncodeJpeg(Store(DrawUpright(shape), shape.orientation), 90, error);
     if (jpeg.empty()) return error;
     if (shape.orientation != 1) {
         const auto segment = ExifSegment(shape.orientation);
@@ -103,7 +103,7 @@ std::string WriteJpegPhoto(const std::filesystem::path& file, const PhotoSpec& s
 }
 
 std::string WritePngPhoto(const std::filesystem::path& file, const PhotoSpec& shape) {
-    const engine::PixelImage image = Draw(shape.width, shape.height, shape.hue);
+    const engine::PixelImage image = DrawUpright(shape);
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);

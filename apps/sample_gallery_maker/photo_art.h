@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/engine/image_codec.h"
+
 namespace quillora::sample_gallery {
 
 struct PhotoSpec {
@@ -17,6 +19,8 @@ struct PhotoSpec {
     int hue = 0;
 };
 
+// The picture as a viewer sees it.
+engine::PixelImage DrawUpright(const PhotoSpec& shape);
 // Writes a JPEG (with an EXIF orientation unless it is 1). "" or the reason.
 std::string WriteJpegPhoto(const std::filesystem::path& file, const PhotoSpec& shape);
 // Writes a PNG of the upright picture. "" or the reason.

@@ -31,6 +31,8 @@ class UriObject : public TableObject {
 
 const std::string kExternalImages = "content://media/external/images/media";
 const std::string kInternalImages = "content://media/internal/images/media";
+const std::string kExternalVideo = "content://media/external/video/media";
+const std::string kInternalVideo = "content://media/internal/video/media";
 
 // Rows of text; columns named by the query's projection.
 class CursorObject : public TableObject {
@@ -79,14 +81,18 @@ JavaValue ManagedQuery(const JavaArgs& args) {
     const auto& projection = Arg<std::vector<std::string>>(args, 1, "managedQuery");
     if (!uri) throw JavaException("java.lang.IllegalArgumentException: managedQuery uri");
     std::vector<std::vector<std::string>> rows;
-    if (uri->Text() == kExternalImages) {
+    if (uri->Text() == kExternalImages || uri->Text() == kExternalVideo) {
+        const bool videos = uri->Text() == kExternalVideo;
         for (const GalleryFile& file : DesktopGallery::List()) {
+            if (file.isVideo != videos) continue;
             std::vector<std::string> row;
             for (const std::string& column : projection) {
                 if (column == "_data")
                     row.push_back(file.path.string());
                 else if (column == "_ID")
                     row.push_back(file.rowId);
+                else if (column == "date_added")
+                    row.push_back(std::to_string(file.addedSeconds));
                 else
                     throw JavaException("java.lang.IllegalArgumentException: column " + column);
             }
@@ -132,6 +138,10 @@ void InstallDesktopAndroid() {
     DefineClass(kMediaStoreImagesClass,
                 {{{"EXTERNAL_CONTENT_URI", JavaRef(std::make_shared<UriObject>(kExternalImages))},
                   {"INTERNAL_CONTENT_URI", JavaRef(std::make_shared<UriObject>(kInternalImages))}},
+                 {}});
+    DefineClass(kMediaStoreVideoClass,
+                {{{"EXTERNAL_CONTENT_URI", JavaRef(std::make_shared<UriObject>(kExternalVideo))},
+                  {"INTERNAL_CONTENT_URI", JavaRef(std::make_shared<UriObject>(kInternalVideo))}},
                  {}});
     auto activity = std::make_shared<TableObject>(
         "android.app.Activity",

@@ -2,9 +2,12 @@
 // What an Android phone with our gallery plug-in offers the app through the
 // Java bridge, answered on the desktop over DesktopGallery:
 //
-// - the media store's image table ("android.provider.MediaStore$Images$Media",
-//   EXTERNAL_CONTENT_URI over the gallery folder, INTERNAL_CONTENT_URI empty),
-//   queried with the activity's "managedQuery" and read through a cursor;
+// - the media store's image and video tables
+//   ("android.provider.MediaStore$Images$Media", "...$Video$Media";
+//   EXTERNAL_CONTENT_URI over the gallery folder's photos or videos,
+//   INTERNAL_CONTENT_URI empty), queried with the activity's "managedQuery"
+//   and read through a cursor (columns "_data", "_ID" and "date_added",
+//   seconds);
 // - the engine's current activity, the static field "currentActivity" of
 //   kEngineActivityClass;
 // - the plug-in's static methods, each answering its receiver exactly once,
@@ -27,6 +30,7 @@ inline constexpr const char* kGalleryReceiverInterface =
 inline constexpr const char* kTrimReceiverInterface =
     "com.qorvant.AGalleryPlugin.AndroidTrimReceiver";
 inline constexpr const char* kMediaStoreImagesClass = "android.provider.MediaStore$Images$Media";
+inline constexpr const char* kMediaStoreVideoClass = "android.provider.MediaStore$Video$Media";
 inline constexpr const char* kEngineActivityClass = "platform.engine.EngineActivity";
 inline constexpr int kAndroidThumbnailSize = 256;
 

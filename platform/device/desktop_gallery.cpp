@@ -62,7 +62,8 @@ std::vector<GalleryFile> DesktopGallery::List() {
          !error && it != end; it.increment(error)) {
         if (!it->is_regular_file(error)) continue;
         const std::string extension = LowerExtension(it->path());
-        const bool video = extension == ".mp4" || extension == ".mov";
+        const bool video = extension == ".mp4" || extension == ".mov" || extension == ".m4v" ||
+                           extension == ".3gp" || extension == ".mkv" || extension == ".webm";
         const bool photo = extension == ".jpg" || extension == ".jpeg" || extension == ".png" ||
                            extension == ".heic" || extension == ".heif";
         if (!video && !photo) continue;
@@ -72,6 +73,7 @@ std::vector<GalleryFile> DesktopGallery::List() {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
             std::chrono::file_clock::to_sys(time).time_since_epoch());
         item.time = seconds.count();
+        item.file.addedSeconds = item.time;
         const std::uint64_t hash =
             Fnv1a(fmt::format("{}\n{}\n{}", item.relative, it->file_size(error), item.time));
         item.file.path = it->path();

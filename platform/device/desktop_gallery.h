@@ -1,6 +1,7 @@
 #pragma once
 // The desktop device profile's photo library: a folder (the `--gallery DIR`
-// option) of photos (JPEG, PNG, HEIC) and videos (MP4, MOV). Each file is one
+// option) of photos (JPEG, PNG, HEIC) and videos (MP4, MOV, M4V, 3GP, MKV,
+// WebM). Each file is one
 // gallery item; the folder holding it names its album, as a phone lists
 // camera folders. Items get the identifiers a phone would give them: a media
 // store row id (Android) and a local identifier (iOS), both derived from the
@@ -19,9 +20,10 @@ struct GalleryFile {
     std::filesystem::path path;
     std::string album;
     bool isVideo = false;
-    std::string rowId;            // decimal
-    std::string localIdentifier;  // "8-4-4-4-12 hex digits/L0/001"
-    std::string creationDate;     // "yyyy-MM-dd HH:mm:ss", UTC, of the file's time
+    std::string rowId;              // decimal
+    std::string localIdentifier;    // "8-4-4-4-12 hex digits/L0/001"
+    std::string creationDate;       // "yyyy-MM-dd HH:mm:ss", UTC, of the file's time
+    std::int64_t addedSeconds = 0;  // the file's time, as the media store's "date_added"
 };
 
 class DesktopGallery {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "platform/device/orientation.h"
 #include "platform/device/video_frame.h"
@@ -40,17 +41,29 @@ std::string ReadFile(const std::filesystem::path& file, std::vector<std::uint8_t
     return "";
 }
 
-// The smallest DCT scale whose picture still covers `needW` x `needH`.
-tjscalingfactor PickScale(int width, int height, int needW, int needH) {
-    tjscalingfactor best{1, 1};
-    if (needW <= 0 || needH <= 0) return best;
-    for (int denom : {2, 4, 8}) {
-        if (TJSCALED(width, (tjscalingfactor{1, denom})) >= needW &&
-            TJSCALED(height, (tjscalingfactor{1, denom})) >= needH) {
-            best = {1, denom};
-        }
+// The smallest DCT scale whose picture still covers `needW` x `needH`, and
+// never one whose picture is larger than a texture can be: a 200-megapixel
+// shot or a long panorama is decoded smaller rather than refused.
+std::optional<tjscalingfactor> PickScale(int width, int height, int needW, int needH) {
+    std::optional<tjscalingfactor> best;
+    for (int denom : {1, 2, 4, 8}) {
+        const tjscalingfactor scale{1, denom};
+        const int scaledW = TJSCALED(width, scale), scaledH = TJSCALED(height, scale);
+        if (scaledW > engine::MaxImageSide || scaledH > engine::MaxImageSide) continue;
+        const bool covers = needW <= 0 || needH <= 0 || (scaledW >= needW && scaledH >= needH);
+        if (!best || covers) best = scale;
+        if (!covers || needW <= 0 || needH <= 0) break;
     }
     return best;
+}
+
+// Adobe's inverted CMYK, as cameras and editors store it: 255 is no ink.
+void CmykToRgba(std::vector<std::uint8_t>& pixels) {
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        const unsigned k = pixels[i + 3];
+        for (std::size_t c = 0; c < 3; ++c) pixels[i + c] = std::uint8_t(pixels[i + c] * k / 255);
+        pixels[i + 3] = 255;
+    }
 }
 
 std::string DecodeJpegFor(std::span<const std::uint8_t> bytes, int needW, int needH,
@@ -62,23 +75,29 @@ std::string DecodeJpegFor(std::span<const std::uint8_t> bytes, int needW, int ne
                             &colorspace) != 0) {
         return std::string("not a JPEG we can read: ") + tjGetErrorStr2(tj.get());
     }
-    if (width <= 0 || height <= 0 || width > engine::MaxImageSide ||
-        height > engine::MaxImageSide) {
-        return "JPEG size out of range";
-    }
     const int orientation = ExifOrientation(bytes);
     // The box is upright; the stored pixels may lie on their side.
     if (TurnsSideways(orientation)) std::swap(needW, needH);
-    const tjscalingfactor scale = PickScale(width, height, needW, needH);
+    const auto fitting =
+        width > 0 && height > 0 ? PickScale(width, height, needW, needH) : std::nullopt;
+    if (!fitting) return "JPEG size out of range";
+    const tjscalingfactor scale = *fitting;
+    const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
     engine::PixelImage stored;
     stored.width = TJSCALED(width, scale);
     stored.height = TJSCALED(height, scale);
     stored.pixels.resize(std::size_t(stored.width) * stored.height * 4);
     if (tjDecompress2(tj.get(), bytes.data(), bytes.size(), stored.pixels.data(), stored.width, 0,
-                      stored.height, TJPF_RGBA, 0) != 0 &&
-        tjGetErrorCode(tj.get()) == TJERR_FATAL) {
-        return std::string("JPEG does not decode: ") + tjGetErrorStr2(tj.get());
+                      stored.height, cmyk ? TJPF_CMYK : TJPF_RGBA, 0) != 0) {
+        // A cut file decodes with a warning and a grey end: it is as unusable as
+        // one that does not decode at all. Other warnings leave a whole picture.
+        const std::string reason = tjGetErrorStr2(tj.get());
+        if (tjGetErrorCode(tj.get()) == TJERR_FATAL ||
+            reason.find("Premature end") != std::string::npos) {
+            return "JPEG does not decode: " + reason;
+        }
     }
+    if (cmyk) CmykToRgba(stored.pixels);
     image = ApplyOrientation(stored, orientation);
     return "";
 }

@@ -4,7 +4,10 @@
 // turned upright (EXIF orientation, display matrix), scaled to fill the
 // requested box and cut to it around the centre, and written as a JPEG.
 // JPEGs are decoded at 1/2, 1/4 or 1/8 of their size when that still covers
-// the box, which is most of the cost of a thumbnail of a camera photo.
+// the box, which is most of the cost of a thumbnail of a camera photo, and
+// never larger than a texture can be (a panorama past 8192 a side is decoded
+// smaller, not refused). CMYK JPEGs come out as RGB; a JPEG cut short is
+// refused, as a file that does not decode is.
 #include <filesystem>
 #include <string>
 

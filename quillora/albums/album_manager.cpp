@@ -6,6 +6,7 @@
 #include "platform/engine/debug.h"
 #include "quillora/albums/database_manager.h"
 #include "quillora/albums/json_text.h"
+#include "quillora/albums/unpublished_books.h"
 #include "quillora/core/album_id.h"
 #include "quillora/core/signed_in_state.h"
 
@@ -96,6 +97,9 @@ void AlbumManager::UpdateAlbumList(const std::string& userId, std::function<void
             auto* manager = self.Lock();
             if (!manager) return;
             for (const auto& album : list) manager->Store(album);
+            for (const auto& album : UnpublishedBooks::Load()) {
+                if (manager->Find(album->Id()) == manager->_albums.end()) manager->Store(album);
+            }
             manager->userAlbumsLoaded.Invoke();
         });
 }

@@ -73,4 +73,11 @@ std::vector<AssetRef> MemorieValueUpdater::GetSelectedAssets() const {
     return assets;
 }
 
+int MemorieValueUpdater::PageNumberOf(const std::string& id) const {
+    for (std::size_t i = 0; i < _slots.size(); ++i) {
+        if (_slots[i] && _slots[i]->first == id) return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
 }  // namespace quillora

@@ -33,6 +33,8 @@ class MemorieValueUpdater : public engine::Behaviour {
     void Initialize();
     void OnSlectedCountChanged(const AssetRef& asset, int count);
     std::vector<AssetRef> GetSelectedAssets() const;
+    // The page a picked item will make (its slot, from 1); 0 when not picked.
+    int PageNumberOf(const std::string& id) const;
 
   protected:
     void Start() override;

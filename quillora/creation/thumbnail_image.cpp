@@ -28,7 +28,8 @@ TextureLoader::TextureCallback Arrival(const std::shared_ptr<Fill>& fill,
 
 }  // namespace
 
-void ThumbnailImage::Show(const AssetRef& asset, std::function<void()> shown) {
+void ThumbnailImage::Show(const AssetRef& asset, std::function<void()> shown,
+                          std::function<void()> failed) {
     const auto path = GalleryPlugin::ThumbnailPath(asset);
     if (!path) {
         engine::Debug::LogError("Error [UIThumbnail: SetUp] ThumbnailPath is null");
@@ -41,13 +42,18 @@ void ThumbnailImage::Show(const AssetRef& asset, std::function<void()> shown) {
         TextureLoader::Instance()->LoadTextureFromLocal(*path, std::move(arrival));
         return;
     }
-    GalleryPlugin::MakeThumbnail(asset, [fill = _fill, expected = _fill->number, image = _image,
-                                         file = *path, arrival = std::move(arrival)] {
-        std::error_code missing;
-        if (fill->number != expected || !image.Lock() || !std::filesystem::exists(file, missing))
-            return;
-        TextureLoader::Instance()->LoadTextureFromLocal(file, arrival);
-    });
+    GalleryPlugin::MakeThumbnail(
+        asset, [fill = _fill, expected = _fill->number, image = _image, file = *path,
+                arrival = std::move(arrival), failed = std::move(failed)] {
+            if (fill->number != expected || !image.Lock()) return;
+            std::error_code missing;
+            if (!std::filesystem::exists(file, missing)) {
+                fill->pending = false;
+                if (failed) failed();
+                return;
+            }
+            TextureLoader::Instance()->LoadTextureFromLocal(file, arrival);
+        });
 }
 
 bool ThumbnailImage::Clear() {

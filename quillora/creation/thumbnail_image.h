@@ -18,8 +18,10 @@ class ThumbnailImage {
     void SetImage(engine::RawImage* image) { _image = image; }
     engine::RawImage* Image() const { return _image.Lock(); }
 
-    // `shown` runs once the texture is in the image.
-    void Show(const AssetRef& asset, std::function<void()> shown = {});
+    // `shown` runs once the texture is in the image; `failed` when the gallery
+    // bridge could make no thumbnail of the item.
+    void Show(const AssetRef& asset, std::function<void()> shown = {},
+              std::function<void()> failed = {});
     // Destroys and detaches the texture shown; pending loads are dropped.
     // Returns whether there was one.
     bool Clear();

@@ -1,6 +1,6 @@
 #pragma once
 // One cell of the album grid: the album's name and count, and the picture of
-// its last item.
+// its last item that the gallery bridge can read.
 #include <optional>
 
 #include "platform/engine/behaviour.h"
@@ -23,6 +23,9 @@ class UIAlbum : public engine::Behaviour {
     void OnDestroy() override { _imagePreview.Clear(); }
 
   private:
+    // The picture of the last readable item among the first `before`.
+    void ShowNewestReadable(std::size_t before);
+
     ThumbnailImage _imagePreview;
     engine::WeakRef<engine::Text> _textName;
     std::optional<AlbumInfo> _albumInfo;

@@ -31,8 +31,11 @@ void UIGalleryThumbnails::ClearData() {
 
 void UIGalleryThumbnails::Fill(int index, engine::Object* cell) {
     if (index < 0 || index >= static_cast<int>(_assetInfos.size()) || !cell) return;
-    if (auto* thumbnail = cell->GetComponent<UIThumbnail>())
-        thumbnail->UpdateData(_assetInfos[index]);
+    auto* thumbnail = cell->GetComponent<UIThumbnail>();
+    if (!thumbnail) return;
+    thumbnail->UpdateData(_assetInfos[index]);
+    auto* counter = _countUpdater.Lock();
+    thumbnail->ShowTickNumber(counter ? counter->PageNumberOf(_assetInfos[index]->id) : 0);
 }
 
 void UIGalleryThumbnails::Selected(int index, engine::Object* cell) {
@@ -46,6 +49,10 @@ void UIGalleryThumbnails::Selected(int index, engine::Object* cell) {
     auto* thumbnail = cell ? cell->GetComponent<UIThumbnail>() : nullptr;
     auto* toggle = thumbnail ? thumbnail->toggle() : nullptr;
     if (!toggle || asset->isChecked == toggle->IsOn()) return;
+    if (asset->isBroken) {
+        thumbnail->DisableSelection();
+        return;
+    }
     if (toggle->IsOn()) {
         if (counter->selectedCount() >= MemorieValueUpdater::kAlbumSize) {
             thumbnail->DisableSelection();
@@ -57,6 +64,7 @@ void UIGalleryThumbnails::Selected(int index, engine::Object* cell) {
         asset->isChecked = false;
         _selectedCountChanged.Invoke(asset, -1);
     }
+    thumbnail->ShowTickNumber(counter->PageNumberOf(asset->id));
 }
 
 }  // namespace quillora

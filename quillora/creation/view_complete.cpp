@@ -9,6 +9,7 @@
 #include "quillora/albums/album_manager.h"
 #include "quillora/albums/database_manager.h"
 #include "quillora/albums/storage_manager.h"
+#include "quillora/albums/unpublished_books.h"
 #include "quillora/app/dynamic_link_manager.h"
 #include "quillora/core/analytics_loger.h"
 
@@ -105,6 +106,7 @@ void ViewComplete::OnHideView() {
     _hold.reset();
     if (_backToReview) return;
     if (auto* albums = AlbumManager::Instance(); albums && albums->AlbumTemp()) {
+        if (albums->AlbumTemp()->unpublished) UnpublishedBooks::Keep(*albums->AlbumTemp());
         albums->AlbumTempToList();
     }
 }
@@ -212,6 +214,7 @@ void ViewComplete::RecordWritten(const std::shared_ptr<AlbumData>& album, bool w
         return;
     }
     album->unpublished = false;
+    UnpublishedBooks::Forget(*album);
     if (auto* albums = AlbumManager::Instance()) albums->CopyAlbumTempToList();
     if (auto* text = _textLink.Lock()) text->SetText(album->deeplink);
     Show(State::Done);

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/device/desktop_gallery.h"
 #include "platform/device/gallery_permission.h"
 #include "platform/device/java_bridge.h"
+#include "platform/device/picture_file.h"
 #include "platform/device/share_sheet.h"
 #include "platform/engine/application.h"
 #include "platform/engine/render/renderer.h"
@@ -20,6 +23,7 @@
 #include "platform/engine/thread_pool.h"
 #include "platform/engine/ui/text.h"
 #include "platform/engine/ui/toggle.h"
+#include "platform/engine/video_probe.h"
 #include "platform/engine/web_request.h"
 #include "platform/engine/web_worker.h"
 #include "quillora/albums/album_manager.h"
@@ -38,6 +42,7 @@
 #include "tests/integration/live_backend.h"
 #include "tests/integration/settled_frames.h"
 #include "tests/support/log_lines.h"
+#include "tests/support/temp_dir.h"
 
 namespace quillora {
 namespace {
@@ -97,6 +102,16 @@ class MakingABookTest : public testing_support::LiveBackend {
             ->OnClick()
             .Invoke();
         Frames(kSettleFrames);
+    }
+    // The row of the album whose name starts with `name` (rows go by size).
+    static int AlbumRow(const std::string& picker, const std::string& name) {
+        const auto rows = Cells<UIAlbum>(picker + "/Lists/Albums");
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i]->NameText()->GetText().rfind(name + " (", 0) == 0)
+                return static_cast<int>(i);
+        }
+        ADD_FAILURE() << "no album " << name;
+        return 0;
     }
     void Tick(const std::string& picker, int cell) {
         Cells<UIThumbnail>(picker + "/Lists/Photos")[cell]->toggle()->SetIsOn(true);
@@ -207,6 +222,110 @@ TEST_F(MakingABookTest, TwelvePickedMemoriesArePublishedAndReadBackByteForByte) 
     for (const auto& line : testing_support::LevelledLines(scene.Log())) {
         EXPECT_NE(line.rfind("error: ", 0), 0u) << line;
     }
+}
+
+// The odd files of a phone beside ordinary camera shots: the good ones make
+// pages of their kind (an upright photo, a video trimmed to fifteen seconds or
+// kept whole when shorter) and the broken ones are refused by the picker.
+TEST_F(MakingABookTest, APhonesOddFilesMakeTheirPagesAndItsBrokenOnesAreRefused) {
+    const testing_support::TempDir gallery;
+    for (const char* album : {"Camera", "Phone"}) {
+        const std::filesystem::path from =
+            std::filesystem::path(album == std::string("Phone") ? QUILLORA_PHONE_GALLERY_DIR
+                                                                : QUILLORA_SAMPLE_GALLERY_DIR) /
+            album;
+        std::filesystem::copy(from, gallery.Path() / album,
+                              std::filesystem::copy_options::recursive);
+    }
+    // Eight camera shots to make twelve pages with the phone's four good files,
+    // older than those.
+    std::filesystem::copy(gallery.Path() / "Camera/IMG_0001.jpg",
+                          gallery.Path() / "Camera/IMG_0001_copy.jpg");
+    for (const auto& file : std::filesystem::directory_iterator(gallery.Path() / "Camera")) {
+        std::filesystem::last_write_time(
+            file.path(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+    }
+    device::DesktopGallery::SetFolder(gallery.Path());
+    auto creator = SignedUpDevice("Ann", "ann@example.test");
+    Use(creator);
+    engine::SceneManager::LoadScene(scenes::kMainSceneName);
+    ASSERT_TRUE(RunUntil([] {
+        auto* splash = Control<UIView>("Splash");
+        return splash && !splash->IsViewActive();
+    }));
+    Frames(kSettleFrames);
+
+    Tap("Menu/CreateBook");
+    Frames(kSettleFrames * 3);
+    OpenAlbum("SelectMemory", AlbumRow("SelectMemory", "Phone"));
+    Frames(kSettleFrames * 2);
+    const std::set<std::string> good = {"IMG_cmyk.jpg", "PANO_huge.jpg", "VID_pcm.mov",
+                                        "VID_long.mp4"};
+    auto phone = Cells<UIThumbnail>("SelectMemory/Lists/Photos");
+    ASSERT_EQ(phone.size(), 8u);
+    for (std::size_t i = 0; i < phone.size(); ++i) {
+        Tick("SelectMemory", static_cast<int>(i));
+        const auto name = std::filesystem::path(phone[i]->AssetInfo()->originalPath).filename();
+        EXPECT_EQ(phone[i]->AssetInfo()->isChecked, good.count(name.string()) == 1) << name;
+    }
+    Tap("SelectMemory/Back");
+    OpenAlbum("SelectMemory", AlbumRow("SelectMemory", "Camera"));
+    for (int i = 0; i < 8; ++i) Tick("SelectMemory", i);
+    ASSERT_EQ(Control<engine::Text>("SelectMemory/Count")->GetText(), "12 of 12");
+    Tap("SelectMemory/Next");
+    const auto pages = Control<ReviewGallery>("PageReview")->GetPageAssets();
+    Tap("PageReview/Next");
+    Tap("CoverDesign/Cover/Photo");
+    OpenAlbum("SelectPhoto", AlbumRow("SelectPhoto", "Camera"));
+    Tick("SelectPhoto", 0);
+    Frames(kSettleFrames);
+    Tap("CoverDesign/Preview");
+    ASSERT_TRUE(RunUntil([] {
+        return Control<UIView>("Complete")->IsViewActive() &&
+               AlbumManager::Instance()->AlbumsCount() == 1;
+    }));
+    Frames(1);
+    EXPECT_TRUE(FindControl("Complete/AllDone")->ActiveInHierarchy());
+    Shot("phone-complete");
+
+    const auto album = AlbumManager::Instance()->AlbumTemp();
+    ASSERT_NE(album, nullptr);
+    struct Page {
+        const char* video;  // "" for a photo
+        double seconds;
+    };
+    const std::map<std::string, Page> expected = {{"IMG_cmyk.jpg", {"", 0}},
+                                                  {"PANO_huge.jpg", {"", 0}},
+                                                  {"VID_pcm.mov", {"mp4", 4}},
+                                                  {"VID_long.mp4", {"mp4", 15}}};
+    int checked = 0;
+    for (int n = 1; n <= 12; ++n) {
+        const std::string name = std::filesystem::path(pages[n - 1]->originalPath).filename();
+        const auto want = expected.find(name);
+        if (want == expected.end()) continue;
+        SCOPED_TRACE(name);
+        ++checked;
+        const bool video = *want->second.video != '\0';
+        EXPECT_EQ(pages[n - 1]->mediaType == AssetInfo::MediaType::Video, video);
+        if (!video) {
+            engine::PixelImage picture;
+            ASSERT_EQ(device::LoadUprightPicture(album->PagePath(n, AlbumData::PageType::Image), 0,
+                                                 0, picture),
+                      "");
+            ASSERT_EQ(picture.width, 1000);
+            const auto red = [&](int y) {
+                return picture.pixels[(std::size_t(y) * 1000 + 500) * 4];
+            };
+            EXPECT_GT(red(2), red(997) + 60) << "the bright top bar is on top";
+            continue;
+        }
+        std::string error;
+        const auto properties =
+            engine::ProbeVideo(album->PagePath(n, AlbumData::PageType::Video).string(), error);
+        ASSERT_TRUE(properties) << error;
+        EXPECT_NEAR(properties->durationSeconds, want->second.seconds, 0.5);
+    }
+    EXPECT_EQ(checked, 4);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <map>
+
 #include "platform/device/desktop_android.h"
 #include "platform/device/desktop_gallery.h"
 #include "platform/device/gallery_permission.h"
@@ -110,14 +112,17 @@ TEST_F(SelectMemoryTest, PicksTwelveAcrossAlbumsAndHandsThemOnInOrder) {
     auto holidays = Cells<UIThumbnail>("Photos");
     EXPECT_FALSE(holidays[3]->toggle()->IsOn());
     EXPECT_FALSE(holidays[3]->AssetInfo()->isChecked);
-    EXPECT_FALSE(holidays[3]->AdditionalCheckmark()->GetObject()->ActiveSelf());
+    EXPECT_EQ(holidays[3]->TickNumber()->GetText(), "");
+    EXPECT_EQ(holidays[2]->TickNumber()->GetText(), "12");  // the page each pick makes
     EXPECT_EQ(TextOf("SelectMemory/Count"), "12 of 12");
     EXPECT_TRUE(NextEnabled());
 
     Tick(1, false);
     EXPECT_EQ(TextOf("SelectMemory/Count"), "11 of 12");
     EXPECT_FALSE(NextEnabled());
+    EXPECT_EQ(holidays[1]->TickNumber()->GetText(), "");
     Tick(3, true);  // takes the freed slot
+    EXPECT_EQ(holidays[3]->TickNumber()->GetText(), "11");
     EXPECT_TRUE(NextEnabled());
 
     bool next = false;
@@ -160,6 +165,58 @@ TEST_F(SelectMemoryTest, AlbumRowsShowTheirPictureInItsOwnAspect) {
                         (static_cast<float>(preview->Texture().Width()) * shown.width) /
                             (static_cast<float>(preview->Texture().Height()) * shown.height));
     }
+}
+
+// A phone's odd files: the CMYK photo, the panorama past a texture's size,
+// the PCM .mov and the long video are ordinary items of their kind; the cut
+// and fake files say they cannot be used and refuse a tick, and the album's
+// row, whose newest item is an empty video, shows the next item that reads.
+TEST_F(SelectMemoryTest, OddFilesOfAPhoneArePickedOrRefusedInTheGrid) {
+    device::DesktopGallery::SetFolder(QUILLORA_PHONE_GALLERY_DIR);
+    StartSignedIn();
+    Tap("Menu/CreateBook");
+    Frames(kSettleFrames * 3);
+    const auto rows = Cells<UIAlbum>("Albums");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->NameText()->GetText(), "Phone (8)");
+    EXPECT_TRUE(rows[0]->Preview()->Texture());
+
+    OpenAlbum(0);
+    Frames(kSettleFrames * 3);
+    struct Expected {
+        bool usable;
+        const char* duration;  // "" for a photo
+    };
+    const std::map<std::string, Expected> expected = {
+        {"IMG_cmyk.jpg", {true, ""}},     {"PANO_huge.jpg", {true, ""}},
+        {"VID_pcm.mov", {true, "00:04"}}, {"VID_long.mp4", {true, "00:40"}},
+        {"IMG_cut.jpg", {false, ""}},     {"notes.jpg", {false, ""}},
+        {"VID_cut.mp4", {false, ""}},     {"VID_empty.mp4", {false, ""}}};
+    auto cells = Cells<UIThumbnail>("Photos");
+    ASSERT_EQ(cells.size(), 8u);
+    int picked = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::string name =
+            std::filesystem::path(cells[i]->AssetInfo()->originalPath).filename().string();
+        SCOPED_TRACE(name);
+        const Expected& want = expected.at(name);
+        Tick(static_cast<int>(i), true);
+        EXPECT_EQ(cells[i]->AssetInfo()->isChecked, want.usable);
+        EXPECT_EQ(cells[i]->toggle()->IsOn(), want.usable);
+        picked += want.usable;
+        if (!want.usable) {
+            EXPECT_EQ(cells[i]->DurationText()->GetText(), "Can't be used");
+            EXPECT_FALSE(cells[i]->toggle()->Interactable());
+            continue;
+        }
+        EXPECT_TRUE(cells[i]->Preview()->Texture());
+        const bool video = *want.duration != '\0';
+        EXPECT_EQ(cells[i]->AssetInfo()->mediaType == AssetInfo::MediaType::Video, video);
+        if (video) {
+            EXPECT_EQ(cells[i]->DurationText()->GetText(), want.duration);
+        }
+    }
+    EXPECT_EQ(TextOf("SelectMemory/Count"), std::to_string(picked) + " of 12");
 }
 
 TEST_F(SelectMemoryTest, WithoutTheGalleryNothingIsListed) {

@@ -19,6 +19,8 @@ class AssetInfo {
     std::string originalPath;  // Android: the file; empty on iOS
     std::string rotation;      // Android videos; nothing reads it
     bool isChecked = false;
+    // The gallery bridge could not read it (a cut or fake file): it makes no page.
+    bool isBroken = false;
 
     static constexpr const char* _imageType = ".jpg";
 

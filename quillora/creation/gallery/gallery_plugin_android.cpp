@@ -1,5 +1,7 @@
 #include "quillora/creation/gallery/gallery_plugin_android.h"
 
+#include <algorithm>
+#include <charconv>
 #include <memory>
 
 #include "platform/device/java_bridge.h"
@@ -18,6 +20,7 @@ namespace java = device::java;
 
 constexpr const char* kPluginClass = "com.qorvant.AGalleryPlugin.AndroidGalleryPlugin";
 constexpr const char* kMediaStoreImages = "android.provider.MediaStore$Images$Media";
+constexpr const char* kMediaStoreVideo = "android.provider.MediaStore$Video$Media";
 
 // Fetched once, on the main thread, as the handles of a phone build are.
 const java::JavaRef& CurrentActivity() {
@@ -64,35 +67,72 @@ void GalleryPluginAndroid::Awake() {
     _isReady = true;
 }
 
+namespace {
+
+struct StoreRow {
+    std::string path;
+    std::string id;
+    std::int64_t added = 0;
+    bool video = false;
+};
+
+std::int64_t ParseSeconds(const std::string& text) {
+    std::int64_t seconds = 0;
+    std::from_chars(text.data(), text.data() + text.size(), seconds);
+    return seconds;
+}
+
+// Every row of one media store table, external and internal.
+void ReadTable(const char* table, bool video, std::vector<StoreRow>& rows) {
+    const std::vector<std::string> projection = {"_data", "_ID", "date_added"};
+    for (const char* uriField : {"EXTERNAL_CONTENT_URI", "INTERNAL_CONTENT_URI"}) {
+        const auto uri = std::get<java::JavaRef>(java::GetStatic(table, uriField));
+        const auto cursor = std::get<java::JavaRef>(
+            CurrentActivity()->Call("managedQuery", {uri, projection, {}, {}, {}}));
+        if (!std::get<bool>(cursor->Call("moveToFirst", {}))) continue;
+        const auto text = [&](const char* column) {
+            const int index = std::get<int>(cursor->Call("getColumnIndex", {column}));
+            return std::get<std::string>(cursor->Call("getString", {index}));
+        };
+        do {
+            rows.push_back({text("_data"), text("_ID"), ParseSeconds(text("date_added")), video});
+        } while (std::get<bool>(cursor->Call("moveToNext", {})));
+    }
+}
+
+}  // namespace
+
 std::vector<AlbumInfo> GalleryPluginAndroid::LoadAlbums() {
-    std::vector<AssetRef> assets;
+    std::vector<StoreRow> rows;
+    // A video is what the store lists among its videos, whatever its name; the
+    // extension tells only when the video table could not be read.
+    bool storeTellsVideos = false;
     try {
-        const std::vector<std::string> projection = {"_data", "_ID"};
-        for (const char* uriField : {"EXTERNAL_CONTENT_URI", "INTERNAL_CONTENT_URI"}) {
-            const auto uri = std::get<java::JavaRef>(java::GetStatic(kMediaStoreImages, uriField));
-            const auto cursor = std::get<java::JavaRef>(
-                CurrentActivity()->Call("managedQuery", {uri, projection, {}, {}, {}}));
-            if (!std::get<bool>(cursor->Call("moveToFirst", {}))) continue;
-            do {
-                const int dataColumn = std::get<int>(cursor->Call("getColumnIndex", {"_data"}));
-                const int idColumn = std::get<int>(cursor->Call("getColumnIndex", {"_ID"}));
-                const auto path = std::get<std::string>(cursor->Call("getString", {dataColumn}));
-                const auto id = std::get<std::string>(cursor->Call("getString", {idColumn}));
-                assets.push_back(GetAssetInfo(path, id));
-            } while (std::get<bool>(cursor->Call("moveToNext", {})));
-        }
+        ReadTable(kMediaStoreImages, false, rows);
+        ReadTable(kMediaStoreVideo, true, rows);
+        storeTellsVideos = true;
     } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("Error in LoadAlbums: ") + e.what());
+    }
+    // The two tables together in the order the gallery shows: oldest first.
+    std::stable_sort(rows.begin(), rows.end(), [](const StoreRow& a, const StoreRow& b) {
+        return a.added != b.added ? a.added < b.added : a.path < b.path;
+    });
+    std::vector<AssetRef> assets;
+    for (const StoreRow& row : rows) {
+        const bool video = row.video || (!storeTellsVideos && LowerExtension(row.path) == ".mp4");
+        assets.push_back(GetAssetInfo(row.path, row.id, video));
     }
     _listed = assets;
     return GetAlbumInfos(assets);
 }
 
-AssetRef GalleryPluginAndroid::GetAssetInfo(const std::string& path, const std::string& id) {
+AssetRef GalleryPluginAndroid::GetAssetInfo(const std::string& path, const std::string& id,
+                                            bool video) {
     auto asset = std::make_shared<AssetInfo>();
     asset->id = id;
     asset->originalPath = path;
-    if (LowerExtension(path) == ".mp4") {
+    if (video) {
         asset->mediaType = AssetInfo::MediaType::Video;
         const auto properties = std::get<std::string>(
             java::CallStatic(kPluginClass, "GetVideoProperties", {CurrentActivity(), path}));
@@ -100,6 +140,8 @@ AssetRef GalleryPluginAndroid::GetAssetInfo(const std::string& path, const std::
         if (fields.size() == 4) {
             asset->SetDuration(fields[2]);
             asset->rotation = fields[3];
+        } else {
+            asset->isBroken = true;  // no picture track the plug-in can read
         }
     }
     return asset;

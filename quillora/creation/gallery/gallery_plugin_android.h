@@ -61,7 +61,7 @@ class GalleryPluginAndroid : public engine::Behaviour {
 
   private:
     static void Add(QueueItem item);
-    static AssetRef GetAssetInfo(const std::string& path, const std::string& id);
+    static AssetRef GetAssetInfo(const std::string& path, const std::string& id, bool video);
     static std::vector<AlbumInfo> GetAlbumInfos(const std::vector<AssetRef>& assets);
     static void StartJob(QueueItem item);
 

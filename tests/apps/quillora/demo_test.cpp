@@ -252,6 +252,16 @@ TEST_F(DemoRunTest, TheCreatorsBookIsOpenedOnTheViewersPhoneThroughTheEmbeddedBa
     EXPECT_EQ(Steps("  pages made "),
               "0/12 1/12 2/12 3/12 4/12 5/12 6/12 7/12 8/12 9/12 10/12 "
               "11/12 12/12 ");
+    // The storage refuses the cover's three attempts; Try again after its release publishes.
+    EXPECT_TRUE(
+        Printed("the storage refused every attempt: \"Could not publish your book\"\n"
+                "  shot shots/37-complete-could-not-publish.png\n"));
+    const std::string creatorLog = Text(out / "creator" / "quillora.log");
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        EXPECT_NE(creatorLog.find("0.jpg failed (attempt " + std::to_string(attempt) + " of 3)"),
+                  std::string::npos)
+            << attempt;
+    }
     EXPECT_EQ(Steps("  uploaded "),
               "0/13 1/13 2/13 3/13 4/13 5/13 6/13 7/13 8/13 9/13 10/13 "
               "11/13 12/13 13/13 ");
@@ -298,7 +308,7 @@ TEST_F(DemoRunTest, TheCreatorsBookIsOpenedOnTheViewersPhoneThroughTheEmbeddedBa
     EXPECT_EQ(video[0].value("height", 0), 800);
     EXPECT_NEAR(testing_support::ProbeNumber(video[0]["duration"]), 5.0, 0.5);
     EXPECT_EQ(testing_support::StreamsOf(probe, "audio").size(), 1u);
-    EXPECT_TRUE(Printed("  creator: steps: 15 of 15 passed\n"));
+    EXPECT_TRUE(Printed("  creator: steps: 16 of 16 passed\n"));
     EXPECT_TRUE(Printed("  viewer: steps: 10 of 10 passed\n"));
     EXPECT_TRUE(Printed("  every step passed\n"));
 
@@ -333,7 +343,7 @@ TEST_F(DemoRunTest, TheCreatorsBookIsOpenedOnTheViewersPhoneThroughTheEmbeddedBa
         engine::PixelImage image;
         EXPECT_TRUE(engine::DecodeImage(png, image, error)) << picture << ": " << error;
     }
-    EXPECT_EQ(pictures, 68) << "the phones' 67 screenshots and the link's page";
+    EXPECT_EQ(pictures, 69) << "the phones' 68 screenshots and the link's page";
     EXPECT_NE(html.find("src=\"viewer/recording.mp4\""), std::string::npos);
     // The AR screen is landscape while it is in use.
     const Lines ar(viewer->steps[4].shots.begin(), viewer->steps[4].shots.end());

@@ -69,6 +69,40 @@ TEST(PictureFileTest, JpegsAreDecodedAtTheSmallestScaleThatStillFillsTheBox) {
     }
 }
 
+// A phone holds pictures no camera of ours makes: an editor's CMYK JPEG and a
+// panorama of 12000 x 9000, past what a texture can be. Both are decoded small
+// enough to show, in their own colours and upright; a cut file or a text file
+// named .jpg is refused.
+TEST(PictureFileTest, DecodesCmykAndHugeJpegsAndRefusesCutOrFakeOnes) {
+    const fs::path phone = fs::path(QUILLORA_PHONE_GALLERY_DIR) / "Phone";
+    struct Case {
+        const char* file;
+        int boxWidth, boxHeight, width, height;
+    };
+    for (const Case& c : {Case{"IMG_cmyk.jpg", 0, 0, 1200, 900},
+                          Case{"PANO_huge.jpg", 0, 0, 6000, 4500},  // 1/2: the largest that fits
+                          Case{"PANO_huge.jpg", 1000, 1000, 1500, 1125}}) {
+        SCOPED_TRACE(c.file);
+        engine::PixelImage picture;
+        ASSERT_EQ(LoadUprightPicture(phone / c.file, c.boxWidth, c.boxHeight, picture), "");
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+        EXPECT_TRUE(BarIsOnTop(picture));
+    }
+    engine::PixelImage cmyk;
+    ASSERT_EQ(LoadUprightPicture(phone / "IMG_cmyk.jpg", 0, 0, cmyk), "");
+    // The sky under the bar is drawn blue: (0.35, 0.55, 0.95) at its top.
+    const std::uint8_t* sky = &cmyk.pixels[(std::size_t(cmyk.height / 8) * cmyk.width + 10) * 4];
+    EXPECT_NEAR(sky[0], 95, 12);
+    EXPECT_NEAR(sky[1], 145, 12);
+    EXPECT_NEAR(sky[2], 242, 12);
+    for (const char* broken : {"IMG_cut.jpg", "notes.jpg"}) {
+        SCOPED_TRACE(broken);
+        engine::PixelImage picture;
+        EXPECT_NE(LoadUprightPicture(phone / broken, 256, 256, picture), "");
+    }
+}
+
 TEST(PictureFileTest, MakesAJpegOfTheBoxAndNothingForAFileThatDoesNotDecode) {
     testing_support::TempDir dir;
     ASSERT_EQ(

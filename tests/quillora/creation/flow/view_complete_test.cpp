@@ -12,6 +12,7 @@
 #include "platform/engine/ui/image.h"
 #include "platform/engine/ui/rect_transform.h"
 #include "quillora/albums/album_manager.h"
+#include "quillora/albums/unpublished_books.h"
 #include "quillora/core/local_saver.h"
 #include "quillora/core/pending_album.h"
 #include "quillora/core/signed_in_state.h"
@@ -227,6 +228,28 @@ TEST_F(ViewCompleteTest, BackFromAFailureKeepsTheBookUnpublishedAndUnlinked) {
     ASSERT_EQ(albums->AlbumsCount(), 1);
     EXPECT_TRUE(albums->Albums()[0]->unpublished);
     EXPECT_EQ(backend->TreeJson("users/u1/linked_albums/album-1"), "null");
+
+    // The app starts anew: the cloud lists nothing, yet the device still has the book.
+    albums->ClearAlbumList();
+    albums->UpdateAlbumList("u1", {});
+    scene.RunUntil([&] { return albums->AlbumsCount() == 1; }, 600);
+    ASSERT_EQ(albums->AlbumsCount(), 1);
+    const auto kept = albums->Albums()[0];
+    EXPECT_NE(kept, album);
+    EXPECT_EQ(kept->Id(), "album-1");
+    EXPECT_TRUE(kept->unpublished);
+    EXPECT_EQ(kept->UserTypeStr(), "creator");
+    EXPECT_EQ(kept->CoverTitle(), album->CoverTitle());
+    ASSERT_TRUE(kept->GetPage(12));
+    EXPECT_EQ(kept->GetPage(12)->type, album->GetPage(12)->type);
+
+    // Published again, it is kept no more.
+    refusing = false;
+    albums->MoveAlbumToTemp(kept);
+    view->OnShowView();
+    RunUntilDone();
+    EXPECT_FALSE(kept->unpublished);
+    EXPECT_FALSE(fs::exists(kept->GetAlbumDirectory() / UnpublishedBooks::kFileName));
 }
 
 TEST_F(ViewCompleteTest, AReceivedLinkWaitsUntilThePublicationEnds) {

@@ -47,23 +47,30 @@ class AndroidGalleryTest : public ::testing::Test, public testing::GalleryFixtur
     }
 };
 
-TEST_F(AndroidGalleryTest, ListsFoldersAsAlbumsAndTellsVideosByTheirExtension) {
+// A .mov or .m4v is a video as the store lists it, not by its name: shown as a
+// still it would lose its motion and sound in the book.
+TEST_F(AndroidGalleryTest, ListsFoldersAsAlbumsAndTellsVideosByTheMediaStore) {
     AddAt("Camera/IMG_0003.jpg", "DCIM/Camera/a.jpg", 1);
     AddAt("Camera/VID_0006.mp4", "Holidays/clip.MP4", 2);
     AddAt("Camera/IMG_0003.jpg", "Backup/Camera/b.jpg", 3);
     AddAt("Camera/VID_0006.mp4", "Holidays/old.mov", 4);
+    AddAt("Camera/VID_0006.mp4", "Holidays/older.m4v", 5);
     const auto albums = GalleryPlugin::LoadAlbums();
     ASSERT_EQ(albums.size(), 2u);
     EXPECT_EQ(albums[0].name, "Camera");
     ASSERT_EQ(albums[0].assets.size(), 2u);  // two folders of one name are one album
     EXPECT_EQ(fs::path(albums[0].assets[0]->originalPath).filename(), "a.jpg");
     EXPECT_EQ(fs::path(albums[0].assets[1]->originalPath).filename(), "b.jpg");
+    EXPECT_EQ(albums[0].assets[0]->mediaType, AssetInfo::MediaType::Image);
     EXPECT_EQ(albums[1].name, "Holidays");
-    const auto& clip = *albums[1].assets[0];
-    EXPECT_EQ(clip.mediaType, AssetInfo::MediaType::Video);
-    EXPECT_EQ(clip.Duration(), "00:02");
-    EXPECT_EQ(clip.rotation, "0");
-    EXPECT_EQ(albums[1].assets[1]->mediaType, AssetInfo::MediaType::Image);
+    ASSERT_EQ(albums[1].assets.size(), 3u);
+    for (const auto& clip : albums[1].assets) {  // in the order they were taken
+        SCOPED_TRACE(clip->originalPath);
+        EXPECT_EQ(clip->mediaType, AssetInfo::MediaType::Video);
+        EXPECT_EQ(clip->Duration(), "00:02");
+        EXPECT_EQ(clip->rotation, "0");
+    }
+    EXPECT_EQ(fs::path(albums[1].assets[2]->originalPath).filename(), "older.m4v");
     EXPECT_EQ(albums[0].assets[0]->ThumnailName(), albums[0].assets[0]->id + ".jpg");
 }
 
