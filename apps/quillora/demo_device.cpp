@@ -30,6 +30,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/time.h"
+#include "platform/engine/video/ffmpeg_log.h"
 #include "platform/engine/web_traffic.h"
 #include "scenes/main_scene.h"
 
@@ -225,6 +226,7 @@ int RunDemoDevice(const DeviceOptions& options, std::unique_ptr<engine::Clock> c
     engine::Application::SetPersistentDataPath(folder / "device");
     engine::Preferences::Unload();
     engine::Debug::SetLogFile(folder / "quillora.log");
+    engine::SendFfmpegMessagesToLog();
     engine::Debug::SetConsoleEnabled(options.logToConsole);
     LogSettings(settings);
     auto& loop = engine::FrameLoop::Instance();

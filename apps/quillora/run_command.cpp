@@ -26,6 +26,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/video/ffmpeg_log.h"
 #include "scenes/main_scene.h"
 
 namespace quillora {
@@ -187,6 +188,7 @@ int RunApp(const RunOptions& options, std::ostream& out) {
     engine::Application::SetPersistentDataPath(folder / "device");
     engine::Preferences::Unload();
     engine::Debug::SetLogFile(folder / "quillora.log");
+    engine::SendFfmpegMessagesToLog();
     auto& loop = engine::FrameLoop::Instance();
     loop.Reset(std::make_unique<engine::RealClock>());
     engine::Application::SetTargetFrameRate(60);

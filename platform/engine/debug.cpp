@@ -44,9 +44,17 @@ void Debug::LogError(std::string_view text) {
 }
 
 void Debug::Write(LogLevel level, std::string_view text) {
+    Emit(level, text, true);
+}
+
+void Debug::WriteToFile(LogLevel level, std::string_view text) {
+    Emit(level, text, false);
+}
+
+void Debug::Emit(LogLevel level, std::string_view text, bool toConsole) {
     auto& sink = TheSink();
     std::lock_guard lock(sink.mutex);
-    if (sink.console) {
+    if (toConsole && sink.console) {
         std::FILE* out = level == LogLevel::Info ? stdout : stderr;
         std::fprintf(out, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
         std::fflush(out);

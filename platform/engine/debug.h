@@ -23,10 +23,15 @@ class Debug {
     static void LogWarning(std::string_view text);
     static void LogError(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
+    // To the log file (and captures) only: a library's own messages.
+    static void WriteToFile(LogLevel level, std::string_view text);
 
     // Appends every line to this file from now on; an empty path stops it.
     static void SetLogFile(const std::filesystem::path& path);
     static void SetConsoleEnabled(bool enabled);
+
+  private:
+    static void Emit(LogLevel level, std::string_view text, bool toConsole);
 };
 
 // Records every line logged on any thread while it lives (for tests).
