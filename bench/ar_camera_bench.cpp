@@ -8,18 +8,13 @@
 
 #include <memory>
 
-#include "platform/ar/ar_camera_background.h"
+#include "bench/ar_view_scene.h"
 #include "platform/ar/ar_camera_manager.h"
-#include "platform/ar/ar_plane_manager.h"
-#include "platform/ar/ar_pose_driver.h"
-#include "platform/ar/ar_session.h"
-#include "platform/ar/ar_session_origin.h"
 #include "platform/ar/simulated_device.h"
 #include "platform/ar/simulated_room.h"
 #include "platform/engine/frame_loop.h"
-#include "platform/engine/render/camera.h"
+#include "platform/engine/object.h"
 #include "platform/engine/render/renderer.h"
-#include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/screen.h"
 #include "platform/engine/texture_2d.h"
@@ -43,17 +38,8 @@ void CameraImageAndBackground(benchmark::State& state) {
     ar::SimulatedDevice::SetCamera({{width, width * 9 / 16}, 1005.0f * width / 1280.0f});
     ar::SimulatedDevice::SetPath(ar::DevicePath::WalkAroundTable(ar::SimulatedRoom::Default()));
 
-    auto& scene = engine::SceneManager::ActiveScene();
-    scene.CreateObject("AR Session")->AddComponent<ar::ARSession>();
-    engine::Object* origin = scene.CreateObject("AR Session Origin");
-    origin->AddComponent<ar::ARSessionOrigin>();
-    origin->AddComponent<ar::ARPlaneManager>();
-    engine::Object* camera = origin->CreateChild("AR Camera");
+    engine::Object* camera = bench::AddARCamera(engine::SceneManager::ActiveScene());
     const auto part = static_cast<Part>(state.range(1));
-    camera->AddComponent<engine::Camera>()->SetNearClipPlane(0.05f);
-    camera->AddComponent<ar::ARPoseDriver>();
-    camera->AddComponent<ar::ARCameraManager>();
-    camera->AddComponent<ar::ARCameraBackground>();
     loop.RunFrames(75);  // the table found (its grid drawn) before measuring
 
     auto pixel = engine::Texture2D::Blank(1, 1);

@@ -20,13 +20,7 @@
 
 namespace bench {
 
-void BuildARView(bool walking, int framesPerSecond) {
-    auto& loop = engine::FrameLoop::Instance();
-    loop.Reset(std::make_unique<engine::VirtualClock>(framesPerSecond));
-    const auto& room = ar::SimulatedRoom::Default();
-    ar::SimulatedDevice::SetPath(walking ? ar::DevicePath::WalkAroundTable(room)
-                                         : ar::DevicePath::LookDownAtTable(room));
-    auto& scene = engine::SceneManager::ActiveScene();
+engine::Object* AddARCamera(engine::Scene& scene) {
     scene.CreateObject("AR Session")->AddComponent<ar::ARSession>();
     engine::Object* origin = scene.CreateObject("AR Session Origin");
     origin->AddComponent<ar::ARSessionOrigin>();
@@ -36,6 +30,17 @@ void BuildARView(bool walking, int framesPerSecond) {
     camera->AddComponent<ar::ARPoseDriver>();
     camera->AddComponent<ar::ARCameraManager>();
     camera->AddComponent<ar::ARCameraBackground>();
+    return camera;
+}
+
+void BuildARView(bool walking, int framesPerSecond) {
+    auto& loop = engine::FrameLoop::Instance();
+    loop.Reset(std::make_unique<engine::VirtualClock>(framesPerSecond));
+    const auto& room = ar::SimulatedRoom::Default();
+    ar::SimulatedDevice::SetPath(walking ? ar::DevicePath::WalkAroundTable(room)
+                                         : ar::DevicePath::LookDownAtTable(room));
+    auto& scene = engine::SceneManager::ActiveScene();
+    AddARCamera(scene);
     auto* book = quillora::MakeDefaultBook(scene.CreateObject("BookManager"))
                      ->GetComponent<quillora::BookController>();
     loop.RunFrames(framesPerSecond * 3 / 2);  // the table found, the device at its first view

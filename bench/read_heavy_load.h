@@ -16,18 +16,14 @@
 #include <thread>
 #include <vector>
 
-namespace bench {
+#include "bench/load_figures.h"
 
-struct MixFigures {
-    double requestsPerSecond = 0;
-    double p99Ms = 0;
-    bool complete = false;  // every album and photo made, every request answered in full
-};
+namespace bench {
 
 inline constexpr std::size_t kPhotoBytes = 64 << 10;
 
-inline MixFigures ReadHeavyMix(int port, const std::string& idToken, int clients, int requests,
-                               const std::string& albumPrefix) {
+inline LoadFigures ReadHeavyMix(int port, const std::string& idToken, int clients, int requests,
+                                const std::string& albumPrefix) {
     const std::string auth = "?auth=" + idToken;
     const std::string photo(kPhotoBytes, 'p');
     std::vector<std::string> downloads;
@@ -90,14 +86,7 @@ inline MixFigures ReadHeavyMix(int port, const std::string& idToken, int clients
         });
     }
     for (auto& thread : threads) thread.join();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    MixFigures figures;
-    figures.complete = !failed;
-    figures.requestsPerSecond = static_cast<double>(latenciesMs.size()) / seconds;
-    std::sort(latenciesMs.begin(), latenciesMs.end());
-    if (!latenciesMs.empty()) figures.p99Ms = latenciesMs[latenciesMs.size() * 99 / 100];
-    return figures;
+    return FiguresOf(std::move(latenciesMs), start, !failed);
 }
 
 }  // namespace bench

@@ -42,7 +42,7 @@ class BenchFolder {
 struct Measured {
     bench::LoadFigures balanced;
     std::optional<bench::LoadFigures> direct;  // the first process without the balancer
-    bench::MixFigures readHeavy;
+    bench::LoadFigures readHeavy;
 };
 
 std::optional<Measured> Measure(int processes, std::vector<std::string> serveArguments,

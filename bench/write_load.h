@@ -14,13 +14,9 @@
 #include <thread>
 #include <vector>
 
-namespace bench {
+#include "bench/load_figures.h"
 
-struct LoadFigures {
-    double requestsPerSecond = 0;
-    double p99Ms = 0;
-    bool complete = false;  // every request answered and every node read back
-};
+namespace bench {
 
 inline LoadFigures WriteAndReadBack(int port, const std::string& idToken, int clients, int nodes,
                                     const std::string& albumPrefix) {
@@ -69,14 +65,7 @@ inline LoadFigures WriteAndReadBack(int port, const std::string& idToken, int cl
         });
     }
     for (auto& thread : threads) thread.join();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    LoadFigures figures;
-    figures.complete = !failed;
-    figures.requestsPerSecond = static_cast<double>(latenciesMs.size()) / seconds;
-    std::sort(latenciesMs.begin(), latenciesMs.end());
-    if (!latenciesMs.empty()) figures.p99Ms = latenciesMs[latenciesMs.size() * 99 / 100];
-    return figures;
+    return FiguresOf(std::move(latenciesMs), start, !failed);
 }
 
 }  // namespace bench
