@@ -186,7 +186,7 @@ std::string LoadUprightPicture(const std::filesystem::path& source, int width, i
     if (IsJpeg(bytes)) return DecodeJpegFor(bytes, width, height, picture);
     if (IsPng(bytes)) {
         std::string error;
-        return engine::DecodeImage(bytes, picture, error) ? "" : error;
+        return engine::DecodePngWithin(bytes, engine::MaxImageSide, picture, error) ? "" : error;
     }
     if (IsHeif(bytes)) return DecodeHeif(bytes, picture);
     return DecodeVideo(source, picture);

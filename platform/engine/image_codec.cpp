@@ -4,6 +4,8 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -139,7 +141,119 @@ bool DecodePng(std::span<const std::uint8_t> bytes, PixelImage& image, std::stri
     return true;
 }
 
+struct PngSource {
+    std::span<const std::uint8_t> bytes;
+    std::size_t at = 0;
+    char message[200] = "";
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->bytes.size() - source->at < count) png_error(png, "the file ends early");
+    std::memcpy(out, source->bytes.data() + source->at, count);
+    source->at += count;
+}
+
+void OnPngError(png_structp png, png_const_charp message) {
+    auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+    std::snprintf(source->message, sizeof source->message, "%s", message);
+    std::longjmp(png_jmpbuf(png), 1);
+}
+
+void IgnorePngWarning(png_structp, png_const_charp) {}
+
+// Reads `height` rows of `width` RGBA pixels into `row`, folding each block of
+// `factor` x `factor` into `out` (`outWidth` a row) through `sums`. Only C
+// objects live between setjmp and a longjmp back to it.
+bool ReadPngReduced(PngSource& source, int factor, std::uint8_t* row, std::uint32_t* sums,
+                    std::uint8_t* out, int outWidth) {
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, OnPngError, IgnorePngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::snprintf(source.message, sizeof source.message, "cannot start the PNG decoder");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &source, ReadPngBytes);
+    png_read_info(png, info);
+    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+        png_error(png, "an interlaced PNG this large cannot be read reduced");
+    }
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    const auto width = static_cast<int>(png_get_image_width(png, info));
+    const auto height = static_cast<int>(png_get_image_height(png, info));
+    for (int y = 0; y < height; ++y) {
+        png_read_row(png, row, nullptr);
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t* sum = sums + std::size_t(x / factor) * 4;
+            for (int c = 0; c < 4; ++c) sum[c] += row[std::size_t(x) * 4 + c];
+        }
+        if (y % factor != factor - 1 && y != height - 1) continue;
+        const int rows = y % factor + 1;
+        std::uint8_t* line = out + std::size_t(y / factor) * outWidth * 4;
+        for (int ox = 0; ox < outWidth; ++ox) {
+            const auto count =
+                static_cast<std::uint32_t>(rows * std::min(factor, width - ox * factor));
+            for (int c = 0; c < 4; ++c) {
+                line[std::size_t(ox) * 4 + c] =
+                    static_cast<std::uint8_t>(sums[std::size_t(ox) * 4 + c] / count);
+                sums[std::size_t(ox) * 4 + c] = 0;
+            }
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
 }  // namespace
+
+bool DecodePngWithin(std::span<const std::uint8_t> bytes, int maxSide, PixelImage& image,
+                     std::string& error) {
+    png_image header;
+    std::memset(&header, 0, sizeof header);
+    header.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&header, bytes.data(), bytes.size())) {
+        error = std::string("PNG: ") + header.message;
+        return false;
+    }
+    const long long width = header.width, height = header.height;
+    png_image_free(&header);
+    const long long side = std::max(width, height);
+    const int factor = static_cast<int>((side + maxSide - 1) / maxSide);
+    if (factor <= 1) return DecodePng(bytes, image, error);
+    const auto outWidth = static_cast<int>((width + factor - 1) / factor);
+    const auto outHeight = static_cast<int>((height + factor - 1) / factor);
+    if (!CheckDataSize(bytes.size(), LeastPngBytes(width, height), width, height, error) ||
+        !Allocate(image, outWidth, outHeight, error)) {
+        return false;
+    }
+    std::vector<std::uint8_t> row;
+    std::vector<std::uint32_t> sums;
+    try {
+        row.resize(static_cast<std::size_t>(width) * 4);
+        sums.resize(static_cast<std::size_t>(outWidth) * 4);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for a row of " + std::to_string(width) + " pixels";
+        image = {};
+        return false;
+    }
+    PngSource source{bytes};
+    if (!ReadPngReduced(source, factor, row.data(), sums.data(), image.pixels.data(), outWidth)) {
+        error = std::string("PNG: ") + source.message;
+        image = {};
+        return false;
+    }
+    return true;
+}
 
 bool DecodeImage(std::span<const std::uint8_t> bytes, PixelImage& image, std::string& error) {
     if (bytes.empty()) {

@@ -25,6 +25,13 @@ inline constexpr int MaxImageSide = 8192;
 // refused before its pixels are allocated. On failure returns false with the
 // reason in `error`.
 bool DecodeImage(std::span<const std::uint8_t> bytes, PixelImage& image, std::string& error);
+// A PNG of any size (a panorama, a long screenshot) reduced by the smallest
+// whole factor that brings it within `maxSide` a side, each pixel the mean of
+// those under it. Rows are read one at a time, so it takes the memory of the
+// result; an interlaced file that would need reducing cannot be read so and
+// is refused.
+bool DecodePngWithin(std::span<const std::uint8_t> bytes, int maxSide, PixelImage& image,
+                     std::string& error);
 // The size DecodeImage would give, from the header alone, so that a caller
 // can weigh an image before its pixels are allocated.
 bool ReadImageSize(std::span<const std::uint8_t> bytes, int& width, int& height,

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <fstream>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -101,6 +104,49 @@ TEST(PictureFileTest, DecodesCmykAndHugeJpegsAndRefusesCutOrFakeOnes) {
         engine::PixelImage picture;
         EXPECT_NE(LoadUprightPicture(phone / broken, 256, 256, picture), "");
     }
+}
+
+// A 9000 x 3 PNG: columns alternate 0 and 200 in red, blue rises by row.
+std::vector<std::uint8_t> WidePng() {
+    const int width = 9000, height = 3;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &pixels[(std::size_t(y) * width + x) * 4];
+            p[0] = x % 2 ? 200 : 0, p[1] = 50, p[2] = static_cast<std::uint8_t>(60 * y), p[3] = 255;
+        }
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = width;
+    png.height = height;
+    png.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&png, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    std::vector<std::uint8_t> bytes(size);
+    png_image_write_to_memory(&png, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
+    bytes.resize(size);
+    return bytes;
+}
+
+TEST(PictureFileTest, APngWiderThanATextureIsReadReducedAndACutOneIsRefused) {
+    testing_support::TempDir dir;
+    const auto bytes = WidePng();
+    std::ofstream(dir.Path() / "wide.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    engine::PixelImage picture;
+    ASSERT_EQ(LoadUprightPicture(dir.Path() / "wide.png", 0, 0, picture), "");
+    // Halved: each pixel the mean of two columns by two rows (the last row alone).
+    ASSERT_EQ(picture.width, 4500);
+    ASSERT_EQ(picture.height, 2);
+    const std::uint8_t* first = &picture.pixels[0];
+    const std::uint8_t* last = &picture.pixels[(std::size_t(1) * 4500 + 4499) * 4];
+    EXPECT_EQ(std::vector<int>(first, first + 4), (std::vector<int>{100, 50, 30, 255}));
+    EXPECT_EQ(std::vector<int>(last, last + 4), (std::vector<int>{100, 50, 120, 255}));
+
+    std::ofstream(dir.Path() / "cut.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size() / 2));
+    EXPECT_NE(LoadUprightPicture(dir.Path() / "cut.png", 0, 0, picture), "");
 }
 
 TEST(PictureFileTest, MakesAJpegOfTheBoxAndNothingForAFileThatDoesNotDecode) {
