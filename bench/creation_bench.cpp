@@ -56,9 +56,9 @@ void ThumbnailsAgainstVips(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kFiles; ++i) {
-            const auto error =
-                device::MakePictureFile(folder / fmt::format("photo{}.jpg", i),
-                                        folder / "ours" / fmt::format("{}.jpg", i), 256, 256);
+            const auto error = device::MakePictureFile(folder / fmt::format("photo{}.jpg", i),
+                                                       folder / "ours" / fmt::format("{}.jpg", i),
+                                                       256, 256, device::PictureFit::Fill);
             if (!error.empty()) state.SkipWithError(error.c_str());
         }
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -107,8 +107,8 @@ void Answer(const JavaRef& receiver, const std::string& method, JavaArgs args = 
 }
 
 JavaValue MakeImage(const std::string& source, const std::string& output, int width, int height,
-                    const JavaRef& receiver) {
-    MakePictureFile(source, output, width, height);
+                    PictureFit fit, const JavaRef& receiver) {
+    MakePictureFile(source, output, width, height, fit);
     Answer(receiver, "OnReceivedThumbnailCallback");
     return {};
 }
@@ -147,23 +147,25 @@ void InstallDesktopAndroid() {
         "android.app.Activity",
         std::map<std::string, TableObject::Method>{{"managedQuery", ManagedQuery}});
     DefineClass(kEngineActivityClass, {{{"currentActivity", JavaRef(activity)}}, {}});
-    DefineClass(
-        kGalleryPluginClass,
-        {{},
-         {{"MakeThumbnail",
-           [](const JavaArgs& a) {
-               return MakeImage(Arg<std::string>(a, 1, "MakeThumbnail"),
-                                Arg<std::string>(a, 2, "MakeThumbnail"), kAndroidThumbnailSize,
-                                kAndroidThumbnailSize, Arg<JavaRef>(a, 4, "MakeThumbnail"));
-           }},
-          {"MakeImage",
-           [](const JavaArgs& a) {
-               return MakeImage(Arg<std::string>(a, 1, "MakeImage"),
-                                Arg<std::string>(a, 2, "MakeImage"), Arg<int>(a, 4, "MakeImage"),
-                                Arg<int>(a, 5, "MakeImage"), Arg<JavaRef>(a, 6, "MakeImage"));
-           }},
-          {"GetVideoProperties", GetVideoProperties},
-          {"TrimVideo", TrimVideo}}});
+    DefineClass(kGalleryPluginClass,
+                {{},
+                 {{"MakeThumbnail",
+                   [](const JavaArgs& a) {
+                       return MakeImage(Arg<std::string>(a, 1, "MakeThumbnail"),
+                                        Arg<std::string>(a, 2, "MakeThumbnail"),
+                                        kAndroidThumbnailSize, kAndroidThumbnailSize,
+                                        PictureFit::Fill, Arg<JavaRef>(a, 4, "MakeThumbnail"));
+                   }},
+                  {"MakeImage",
+                   [](const JavaArgs& a) {
+                       return MakeImage(
+                           Arg<std::string>(a, 1, "MakeImage"), Arg<std::string>(a, 2, "MakeImage"),
+                           Arg<int>(a, 4, "MakeImage"), Arg<int>(a, 5, "MakeImage"),
+                           Arg<bool>(a, 6, "MakeImage") ? PictureFit::Inside : PictureFit::Fill,
+                           Arg<JavaRef>(a, 7, "MakeImage"));
+                   }},
+                  {"GetVideoProperties", GetVideoProperties},
+                  {"TrimVideo", TrimVideo}}});
 }
 
 }  // namespace device

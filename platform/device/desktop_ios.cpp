@@ -42,10 +42,12 @@ std::string _AGP_GetAlbumsData() {
     return AlbumsData(DesktopGallery::List());
 }
 
-void _AGP_MakeImage(const std::string& saveFilePath, const std::string& id, int width, int height) {
+void _AGP_MakeImage(const std::string& saveFilePath, const std::string& id, int width, int height,
+                    PictureFit fit) {
     auto job = [=] {
         const auto file = DesktopGallery::Find(id);
-        const bool made = file && MakePictureFile(file->path, saveFilePath, width, height).empty();
+        const bool made =
+            file && MakePictureFile(file->path, saveFilePath, width, height, fit).empty();
         engine::SendMessage(
             "AMediaCallbackiOS",
             made ? "OnReceivedThumbnailCallback" : "OnReceivedThumbnailCallbackError", id);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/device/desktop_gallery.h"
+#include "platform/device/picture_file.h"
 
 namespace device::ios {
 
@@ -25,7 +26,8 @@ std::string _AGP_GetAlbumsData();
 // The same for `files`, the gallery's listing.
 std::string AlbumsData(const std::vector<GalleryFile>& files);
 // Fills `width` x `height`, as a photo library's "aspect fill" request does.
-void _AGP_MakeImage(const std::string& saveFilePath, const std::string& id, int width, int height);
+void _AGP_MakeImage(const std::string& saveFilePath, const std::string& id, int width, int height,
+                    PictureFit fit);
 void _AGP_TrimVideo(const std::string& assetId, const std::string& saveVideoPath);
 
 }  // namespace device::ios

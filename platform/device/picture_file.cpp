@@ -4,6 +4,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -147,11 +148,18 @@ std::string DecodeVideo(const std::filesystem::path& source, engine::PixelImage&
     return "";
 }
 
-// Scales to cover the box and keeps its centre. Each output pixel averages the
-// source pixels under it, so a downscale does not alias.
-engine::PixelImage Fill(const engine::PixelImage& from, int width, int height) {
-    const double scale = std::max(static_cast<double>(width) / from.width,
-                                  static_cast<double>(height) / from.height);
+// Scales to cover the box and keeps its centre, or to fit inside it whole.
+// Each output pixel averages the source pixels under it, so a downscale does
+// not alias.
+engine::PixelImage Scale(const engine::PixelImage& from, int width, int height, PictureFit fit) {
+    const double toWidth = static_cast<double>(width) / from.width;
+    const double toHeight = static_cast<double>(height) / from.height;
+    const double scale =
+        fit == PictureFit::Fill ? std::max(toWidth, toHeight) : std::min(toWidth, toHeight);
+    if (fit == PictureFit::Inside) {
+        width = std::clamp(static_cast<int>(std::lround(from.width * scale)), 1, width);
+        height = std::clamp(static_cast<int>(std::lround(from.height * scale)), 1, height);
+    }
     const double spanX = 1 / scale, spanY = 1 / scale;
     const double left = (from.width - width * spanX) / 2, top = (from.height - height * spanY) / 2;
     engine::PixelImage to{width, height,
@@ -193,14 +201,15 @@ std::string LoadUprightPicture(const std::filesystem::path& source, int width, i
 }
 
 std::string MakePictureFile(const std::filesystem::path& source,
-                            const std::filesystem::path& output, int width, int height) {
+                            const std::filesystem::path& output, int width, int height,
+                            PictureFit fit) {
     if (width <= 0 || height <= 0) return "the picture size must be positive";
     engine::PixelImage picture;
     if (auto error = LoadUprightPicture(source, width, height, picture); !error.empty()) {
         return error;
     }
     std::string error;
-    const auto jpeg = engine::EncodeJpeg(Fill(picture, width, height), kJpegQuality, error);
+    const auto jpeg = engine::EncodeJpeg(Scale(picture, width, height, fit), kJpegQuality, error);
     if (jpeg.empty()) return error;
     if (auto failure = engine::WriteFileAtomically(output, jpeg)) return *failure;
     return "";

@@ -312,11 +312,13 @@ TEST_F(MakingABookTest, APhonesOddFilesMakeTheirPagesAndItsBrokenOnesAreRefused)
             ASSERT_EQ(device::LoadUprightPicture(album->PagePath(n, AlbumData::PageType::Image), 0,
                                                  0, picture),
                       "");
-            ASSERT_EQ(picture.width, 1000);
+            // The whole photo, its longer side the page's 1000 pixels.
+            ASSERT_EQ(std::max(picture.width, picture.height), 1000);
             const auto red = [&](int y) {
-                return picture.pixels[(std::size_t(y) * 1000 + 500) * 4];
+                return int{
+                    picture.pixels[(std::size_t(y) * picture.width + picture.width / 2) * 4]};
             };
-            EXPECT_GT(red(2), red(997) + 60) << "the bright top bar is on top";
+            EXPECT_GT(red(2), red(picture.height - 3) + 60) << "the bright top bar is on top";
             continue;
         }
         std::string error;

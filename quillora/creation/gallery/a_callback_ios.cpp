@@ -37,7 +37,7 @@ void ACallbackiOS::Update() {
     _isReady = false;
     const QueueItem job = std::move(_queue.front());
     _queue.pop_front();
-    GalleryPluginiOS::MakeThumbnail(job.path, job.id, job.width, job.height);
+    GalleryPluginiOS::MakeThumbnail(job.path, job.id, job.width, job.height, job.fitInside);
 }
 
 void ACallbackiOS::OnReceivedThumbnailCallback(const std::string& id) {

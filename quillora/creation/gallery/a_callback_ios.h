@@ -22,6 +22,7 @@ class ACallbackiOS : public engine::Behaviour {
         std::string path;
         int width = 256;
         int height = 256;
+        bool fitInside = false;  // a page: the whole picture; else the box filled
     };
 
     // Made on first use, on an object named "AMediaCallbackiOS".

@@ -16,15 +16,16 @@ constexpr int kPageSize = 1000;
 constexpr int kCoverWidth = 1000, kCoverHeight = 800;
 
 void MakeImage(const AssetRef& asset, const std::filesystem::path& path, int width, int height,
-               GalleryPlugin::Action callback) {
+               bool fitInside, GalleryPlugin::Action callback) {
     if (!asset) return;
     switch (Application::Platform()) {
         case RuntimePlatform::IPhonePlayer:
-            ACallbackiOS::Instance()->AddMakeThumbnail({asset->id, path.string(), width, height},
-                                                       std::move(callback));
+            ACallbackiOS::Instance()->AddMakeThumbnail(
+                {asset->id, path.string(), width, height, fitInside}, std::move(callback));
             break;
         case RuntimePlatform::Android:
-            GalleryPluginAndroid::AddMakeImage(asset, path, width, height, std::move(callback));
+            GalleryPluginAndroid::AddMakeImage(asset, path, width, height, fitInside,
+                                               std::move(callback));
             break;
         case RuntimePlatform::Other:
             break;
@@ -53,18 +54,19 @@ void GalleryPlugin::MakeThumbnail(const AssetRef& asset, Action callback) {
         return;
     }
     if (auto path = ThumbnailPath(asset)) {
-        MakeImage(asset, *path, kThumbnailSize, kThumbnailSize, std::move(callback));
+        MakeImage(asset, *path, kThumbnailSize, kThumbnailSize, false, std::move(callback));
     }
 }
 
 void GalleryPlugin::MakeAlbumTexture(const AssetRef& asset, const std::filesystem::path& path,
                                      Action callback) {
-    MakeImage(asset, path, kPageSize, kPageSize, std::move(callback));
+    // A page shows its photo whole, as a printed book's page does.
+    MakeImage(asset, path, kPageSize, kPageSize, true, std::move(callback));
 }
 
 void GalleryPlugin::MakeAlbumCover(const AssetRef& asset, const std::filesystem::path& path,
                                    Action callback) {
-    MakeImage(asset, path, kCoverWidth, kCoverHeight, std::move(callback));
+    MakeImage(asset, path, kCoverWidth, kCoverHeight, false, std::move(callback));
 }
 
 std::filesystem::path GalleryPlugin::ThumbnailFolder() {

@@ -168,17 +168,24 @@ AssetRef GalleryPluginAndroid::FindListed(const std::string& id) {
 }
 
 void GalleryPluginAndroid::AddMakeThumbnail(AssetRef info, Action callback) {
-    Add({std::move(info), std::move(callback), JobKind::Thumbnail, {}, 0, 0, {}});
+    Add({std::move(info), std::move(callback), JobKind::Thumbnail, {}, 0, 0, false, {}});
 }
 
 void GalleryPluginAndroid::AddMakeImage(AssetRef info, std::filesystem::path path, int width,
-                                        int height, Action callback) {
-    Add({std::move(info), std::move(callback), JobKind::Image, std::move(path), width, height, {}});
+                                        int height, bool fitInside, Action callback) {
+    Add({std::move(info),
+         std::move(callback),
+         JobKind::Image,
+         std::move(path),
+         width,
+         height,
+         fitInside,
+         {}});
 }
 
 void GalleryPluginAndroid::AddTrimVideo(AssetRef info, std::filesystem::path path, Action end,
                                         Progress progress) {
-    Add({std::move(info), std::move(end), JobKind::Trim, std::move(path), 0, 0,
+    Add({std::move(info), std::move(end), JobKind::Trim, std::move(path), 0, 0, false,
          std::move(progress)});
 }
 
@@ -233,7 +240,7 @@ void GalleryPluginAndroid::StartJob(QueueItem job) {
         args = {activity, job.info->originalPath, output, job.info->id};
         if (job.kind == JobKind::Image) {
             method = "MakeImage";
-            args.insert(args.end(), {job.width, job.height});
+            args.insert(args.end(), {job.width, job.height, job.fitInside});
         }
         args.push_back(receiver);
     }

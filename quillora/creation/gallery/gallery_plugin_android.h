@@ -36,7 +36,8 @@ class GalleryPluginAndroid : public engine::Behaviour {
         std::filesystem::path path;  // Image and Trim; a thumbnail goes to ThumbnailPath
         int width = 0;
         int height = 0;
-        Progress progress;  // Trim
+        bool fitInside = false;  // Image: a page keeps the whole picture
+        Progress progress;       // Trim
     };
 
     // The component on the object "GalleryPluginAndroid", made on first use.
@@ -45,7 +46,7 @@ class GalleryPluginAndroid : public engine::Behaviour {
     static std::vector<AlbumInfo> LoadAlbums();
     static void AddMakeThumbnail(AssetRef info, Action callback);
     static void AddMakeImage(AssetRef info, std::filesystem::path path, int width, int height,
-                             Action callback);
+                             bool fitInside, Action callback);
     static void AddTrimVideo(AssetRef info, std::filesystem::path path, Action end,
                              Progress progress);
     // An item of the last listing, by id (trimming is asked for by id).

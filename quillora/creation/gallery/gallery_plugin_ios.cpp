@@ -59,8 +59,9 @@ std::vector<AlbumInfo> GalleryPluginiOS::ParseAlbumJson(const std::string& json)
 }
 
 void GalleryPluginiOS::MakeThumbnail(const std::string& saveFilePath, const std::string& id,
-                                     int width, int height) {
-    device::ios::_AGP_MakeImage(saveFilePath, id, width, height);
+                                     int width, int height, bool fitInside) {
+    device::ios::_AGP_MakeImage(saveFilePath, id, width, height,
+                                fitInside ? device::PictureFit::Inside : device::PictureFit::Fill);
 }
 
 }  // namespace quillora

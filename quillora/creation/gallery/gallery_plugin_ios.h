@@ -14,7 +14,7 @@ class GalleryPluginiOS {
     // {"album name": [{"mediaType", "id", "duration", "creationDate"}, ...], ...}
     static std::vector<AlbumInfo> ParseAlbumJson(const std::string& json);
     static void MakeThumbnail(const std::string& saveFilePath, const std::string& id, int width,
-                              int height);
+                              int height, bool fitInside);
 };
 
 }  // namespace quillora

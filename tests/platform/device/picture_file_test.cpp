@@ -151,8 +151,9 @@ TEST(PictureFileTest, APngWiderThanATextureIsReadReducedAndACutOneIsRefused) {
 
 TEST(PictureFileTest, MakesAJpegOfTheBoxAndNothingForAFileThatDoesNotDecode) {
     testing_support::TempDir dir;
-    ASSERT_EQ(
-        MakePictureFile(kGallery / "Camera/IMG_0001.jpg", dir.Path() / "cover.jpg", 1000, 800), "");
+    ASSERT_EQ(MakePictureFile(kGallery / "Camera/IMG_0001.jpg", dir.Path() / "cover.jpg", 1000, 800,
+                              PictureFit::Fill),
+              "");
     engine::PixelImage cover;
     ASSERT_EQ(LoadUprightPicture(dir.Path() / "cover.jpg", 0, 0, cover), "");
     EXPECT_EQ(cover.width, 1000);
@@ -170,7 +171,7 @@ TEST(PictureFileTest, MakesAJpegOfTheBoxAndNothingForAFileThatDoesNotDecode) {
     for (const fs::path& source : {truncated, garbage, dir.Path() / "missing.jpg"}) {
         SCOPED_TRACE(source);
         const fs::path out = dir.Path() / "out.jpg";
-        EXPECT_NE(MakePictureFile(source, out, 256, 256), "");
+        EXPECT_NE(MakePictureFile(source, out, 256, 256, PictureFit::Fill), "");
         EXPECT_FALSE(fs::exists(out));
     }
 }

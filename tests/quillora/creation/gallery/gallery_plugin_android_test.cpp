@@ -145,10 +145,16 @@ TEST_F(AndroidGalleryTest, ThumbnailsAndPagesAreUprightFilesOfTheirSize) {
          {*GalleryPlugin::ThumbnailPath(photo), page, *GalleryPlugin::ThumbnailPath(video)}) {
         SCOPED_TRACE(file);
         const auto picture = testing::ReadPicture(file);
-        EXPECT_EQ(picture.width, file == page ? 1000 : 256);
-        EXPECT_EQ(picture.height, picture.width);
+        if (file == page) {
+            // A page keeps the whole upright 3:4 photo.
+            EXPECT_EQ(picture.width, 750);
+            EXPECT_EQ(picture.height, 1000);
+        } else {
+            EXPECT_EQ(picture.width, 256);
+            EXPECT_EQ(picture.height, 256);
+        }
     }
-    // The photo is cut to a square around its middle: sky above, ground below.
+    // A thumbnail is cut to a square around its middle: sky above, ground below.
     for (const fs::path& file : {*GalleryPlugin::ThumbnailPath(photo), page}) {
         const auto picture = testing::ReadPicture(file);
         EXPECT_TRUE(testing::SkyAboveGround(picture)) << file;
