@@ -33,10 +33,13 @@ UploadGate::UploadGate(std::string serviceUrl, std::filesystem::path releaseFile
     _server.set_keep_alive_max_count(1);
     _port = _server.bind_to_any_port("127.0.0.1");
     if (_port <= 0) return;
-    _thread = std::thread([this] { _server.listen_after_bind(); });
-    // Stopping before the loop runs would leave it running for good.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!_server.is_running() && std::chrono::steady_clock::now() < deadline) {
+    _thread = std::thread([this] {
+        _server.listen_after_bind();
+        _listenEnded = true;
+    });
+    // Stopping before the loop runs would leave it running for good; a loop
+    // that could not start ends the wait too.
+    while (!_server.is_running() && !_listenEnded) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

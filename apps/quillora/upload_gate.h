@@ -6,6 +6,7 @@
 // that goes through once the storage is back.
 #include <httplib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@ class UploadGate {
     const std::filesystem::path _releaseFile;
     httplib::Server _server;
     int _port = -1;
+    std::atomic<bool> _listenEnded{false};
     std::thread _thread;
 };
 
